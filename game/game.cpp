@@ -1,0 +1,40 @@
+#include "game.h"
+
+#include "throw_rules.h"
+#include "kit_lifetime.h"
+#include "scene.h"
+#include "texts.h"
+
+int StartGame(Game& game) {
+  ChangeWindowMode(1);
+  SetScreenMode(640, 480, 32, 60);
+  SetWindowCaption("Pelora");
+  if (StartKit() == -1) return -1;
+  SetDrawTarget(kBackBuffer);
+  SetCursorVisible(1);
+  game.assets.text_colour = MakeTextColour();
+  game.fruit = LoadFruitPictures();
+  ResetThrow(game.throw_state, Phase::Ready, game.fruit);
+  LoadSceneImages(game.assets);
+  game.assets.hud_font = MakeHudFont();
+  LoadHighScore(game.record);
+  return 0;
+}
+
+void RunFrame(Game& game) {
+  ClearScreen();
+  ReadFrameInput(game.input);
+  StepThrow(game.throw_state, game.record, game.input, game.fruit);
+  FollowCamera(game.throw_state);
+  DrawScene(game.throw_state, game.assets);
+  DrawTexts(game.throw_state, game.record, game.assets);
+  PresentFrame();
+}
+
+int RunGame() {
+  Game game;
+  if (StartGame(game) == -1) return -1;
+  while (PumpMessages() == 0) RunFrame(game);
+  EndKit();
+  return 0;
+}

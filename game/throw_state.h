@@ -1,0 +1,50 @@
+// The state of one throw and the frame's mouse input: the records the throw
+// rules (throw_rules.cpp) advance once a frame and everything else reads.
+#pragma once
+
+#include <cstdint>
+
+#include "kit_image.h"
+
+enum class Phase : std::int32_t {
+  Ready = 0,      // only before the first click of the run
+  Falling = 1,    // the fruit falls past the hand; a left click catches it
+  Holding = 2,    // caught; any held button charges power
+  WindingUp = 3,  // released; the arm turns for 81 frames while aiming
+  Flying = 4,     // thrown; gravity until it passes the ground
+  Result = 5,     // landed or crushed; a left click starts the next throw
+};
+
+const char* PhaseName(Phase phase);
+
+struct ThrowState {
+  Phase phase = Phase::Ready;
+  double fruit_x = 300.0;      // fruit anchor, world units, + is right
+  double fruit_y = 10.0;       // world units, + is down; ground at 400
+  double vel_x = 0.0;          // units per frame
+  double vel_y = 10.0;         // units per frame, + is down
+  std::int32_t power = 0;      // 2 per held frame: 0..50, 52 after a crush
+  double catch_rating = 1.0;   // 1.2, 1.0 or 0.8
+  double catch_y = 0.0;        // fruit_y at the catch
+  double arm_angle = 0.0;      // radians, falls by 0.32 per turning frame
+  double aim_angle = 0.0;      // radians, clockwise from +x
+  std::int32_t windup_frames = 80;  // countdown; throws when it passes below 0
+  double camera_x = 0.0;       // view offset, written by FollowCamera
+  double camera_y = 0.0;
+  double landing_x = 0.0;      // fruit_x on the landing frame
+  std::uint8_t crushed = 0;    // 1: the throw ended by over-charging
+  ImageHandle fruit_image = -1;  // whole or broken fruit
+};
+
+// Both fruit pictures, loaded once at start-up so that swapping them at a
+// crush, a landing or a restart never reads a file inside a frame.
+struct FruitPictures {
+  ImageHandle whole = -1;
+  ImageHandle broken = -1;
+};
+
+struct FrameInput {
+  int mouse_x = 0;                    // cursor, back-buffer pixels
+  int mouse_y = 0;
+  std::int32_t left_press_frames = 0;  // consecutive frames the left is down
+};

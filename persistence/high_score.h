@@ -1,0 +1,14 @@
+// The best throw, kept across runs in savedata.dat (12 bytes: three
+// little-endian binary32 values).
+#pragma once
+
+struct HighScoreRecord {
+  float reserved_first = -9700.0f;  // carried unchanged, file to file
+  float best_x = -9700.0f;          // smallest fruit_x reached in any flight
+  float reserved_last = -9700.0f;   // carried unchanged, file to file
+};
+
+// Start values, then as many leading bytes as savedata.dat holds (up to 12).
+void LoadHighScore(HighScoreRecord& record);
+// Replaces savedata.dat with the record; on failure leaves the file as it was.
+void SaveHighScore(const HighScoreRecord& record);

@@ -1,0 +1,25 @@
+// The headless backend: no window, no display, no pacing; the mouse comes
+// from a script of frames. Used by pelora-replay and the tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "internal/back_buffer.h"
+
+struct ScriptFrame {
+  int x = 0;
+  int y = 0;
+  int buttons = 0;    // the ReadMouseButtons mask for the whole frame
+  bool shot = false;  // write the presented back buffer as a PNG
+};
+
+// Before StartKit: the frames PumpMessages hands out one by one (after the
+// last it reports the window closed) and where shots go (empty: no shots).
+void HeadlessSetScript(std::vector<ScriptFrame> frames, std::string shot_dir);
+// For tests of single rules: what the mouse reads until the next call.
+void HeadlessSetMouse(int x, int y, int buttons);
+// The number of the frame in progress, from 1; 0 before the first.
+int HeadlessFrameNumber();
+// The back buffer as presented last.
+PixelTarget HeadlessBackBuffer();

@@ -1,0 +1,18 @@
+// The parts of the kit both backends share. Platform-internal.
+#pragma once
+
+// The settings passed before StartKit.
+struct KitSettings {
+  int windowed = 0;
+  int width = 640;
+  int height = 480;
+  char caption[256] = "";
+};
+KitSettings& KitCurrentSettings();
+
+// After the backend's own checks: back buffer, image table, default font.
+// Returns 0, or -1 with the reason logged.
+int KitCoreStart();
+// Releases every picture and font and the back buffer.
+void KitCoreEnd();
+bool KitCoreStarted();

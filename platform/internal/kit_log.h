@@ -1,0 +1,9 @@
+// Log.txt in the working directory: recreated at every start, appended to
+// by every part of the kit. Platform-internal.
+#pragma once
+
+// Deletes any Log.txt in the working directory and creates it anew.
+void KitLogOpen();
+// Appends one line (a newline is added); a no-op before KitLogOpen.
+void KitLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void KitLogClose();

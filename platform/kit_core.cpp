@@ -1,0 +1,66 @@
+#include "internal/kit_core.h"
+
+#include <cstring>
+#include <vector>
+
+#include "internal/back_buffer.h"
+#include "internal/image_store.h"
+#include "internal/kit_log.h"
+#include "internal/text_render.h"
+#include "kit_lifetime.h"
+
+namespace {
+KitSettings settings;
+std::vector<std::uint32_t> back_buffer;
+bool started = false;
+}  // namespace
+
+KitSettings& KitCurrentSettings() { return settings; }
+
+int ChangeWindowMode(int windowed) {
+  settings.windowed = windowed;
+  return 0;
+}
+
+int SetScreenMode(int width, int height, int colour_bits, int) {
+  if (width <= 0 || height <= 0) return -1;
+  if (colour_bits != 8 && colour_bits != 16 && colour_bits != 32) return -1;
+  settings.width = width;
+  settings.height = height;
+  return 0;
+}
+
+int SetWindowCaption(const char* text) {
+  if (text == nullptr) text = "";
+  std::strncpy(settings.caption, text, sizeof settings.caption - 1);
+  settings.caption[sizeof settings.caption - 1] = '\0';
+  return 0;
+}
+
+int SetDrawTarget(int) { return 0; }  // the back buffer is the only target
+
+int KitCoreStart() {
+  back_buffer.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight,
+                     0xFF000000u);
+  KitLog("back buffer %dx%d ready", kScreenWidth, kScreenHeight);
+  // A missing font leaves the texts out; the game still plays.
+  KitFontsStart();
+  started = true;
+  return 0;
+}
+
+void KitCoreEnd() {
+  KitReleaseImages();
+  KitFontsEnd();
+  back_buffer.clear();
+  back_buffer.shrink_to_fit();
+  started = false;
+}
+
+bool KitCoreStarted() { return started; }
+
+PixelTarget KitBackBuffer() {
+  if (back_buffer.empty()) return PixelTarget{nullptr, 0, 0, 0};
+  return PixelTarget{back_buffer.data(), kScreenWidth, kScreenHeight,
+                     kScreenWidth};
+}

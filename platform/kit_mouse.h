@@ -1,0 +1,12 @@
+// Mouse reading, polled once a frame by the throw rules (game/throw_rules.cpp).
+#pragma once
+
+constexpr int kMouseLeft = 1 << 0;
+constexpr int kMouseRight = 1 << 1;
+constexpr int kMouseMiddle = 1 << 2;
+
+// Cursor relative to the client area's top-left corner, in back-buffer
+// pixels; not limited to the window. A null pointer is skipped. Returns 0.
+int ReadMousePosition(int* x, int* y);
+// The buttons down at this moment: a mask of kMouse* bits (0 on failure).
+int ReadMouseButtons();

@@ -1,0 +1,3 @@
+#include "internal/raster.h"
+
+void RasterDraw(const PixelTarget&, const KitImage&, const PivotDraw&) {}

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Set-up, build and run for Pelora on Debian or Ubuntu.
+#   scripts/pelora.sh play   installs what is missing, builds, starts the game
+#   scripts/pelora.sh test   installs what is missing, builds, runs every test
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc 2>/dev/null || echo 2)
+
+packages=(
+  build-essential cmake pkg-config
+  libsdl2-dev libpng-dev libfreetype-dev libfontconfig-dev
+  fonts-ipafont-gothic
+  libgtest-dev libbenchmark-dev
+  xvfb xauth
+)
+
+install_missing() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' ||
+      missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq \
+    --no-install-recommends "${missing[@]}"
+}
+
+build() {  # build folder, extra CMake options...
+  local dir=$1
+  shift
+  cmake -S "$root" -B "$root/$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake --build "$root/$dir" -j "$jobs"
+}
+
+# Runs a command with a display: the session's own, or a virtual one.
+with_display() {
+  if [ -n "${DISPLAY:-}" ] && [ "${PELORA_VIRTUAL_DISPLAY:-0}" != 1 ]; then
+    "$@"
+  else
+    xvfb-run -a -s "-screen 0 1024x768x24" "$@"
+  fi
+}
+
+case "${1:-}" in
+  play)
+    install_missing
+    build build
+    cd "$root"
+    exec ./build/pelora
+    ;;
+  test)
+    install_missing
+    build build
+    build build-sanitize -DPELORA_SANITIZE=ON -DPELORA_BENCH=OFF
+    export PELORA_VIRTUAL_DISPLAY=1
+    with_display ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+      with_display ctest --test-dir "$root/build-sanitize" --output-on-failure -j "$jobs"
+    ;;
+  *)
+    echo "usage: $0 play|test" >&2
+    exit 2
+    ;;
+esac
