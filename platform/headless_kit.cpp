@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "internal/kit_core.h"
-#include "internal/kit_log.h"
+#include "kit_log.h"
 #include "kit_lifetime.h"
 #include "kit_mouse.h"
 

@@ -5,7 +5,7 @@
 
 #include "internal/back_buffer.h"
 #include "internal/image_store.h"
-#include "internal/kit_log.h"
+#include "kit_log.h"
 #include "internal/text_render.h"
 #include "kit_lifetime.h"
 

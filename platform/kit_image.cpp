@@ -4,7 +4,7 @@
 
 #include "internal/back_buffer.h"
 #include "internal/image_store.h"
-#include "internal/kit_log.h"
+#include "kit_log.h"
 #include "internal/png_decode.h"
 #include "internal/raster.h"
 

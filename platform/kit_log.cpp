@@ -1,4 +1,4 @@
-#include "internal/kit_log.h"
+#include "kit_log.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -2,7 +2,7 @@
 #include <SDL.h>
 
 #include "internal/kit_core.h"
-#include "internal/kit_log.h"
+#include "kit_log.h"
 #include "kit_lifetime.h"
 #include "kit_mouse.h"
 

@@ -1,5 +1,5 @@
 // Log.txt in the working directory: recreated at every start, appended to
-// by every part of the kit. Platform-internal.
+// by every part of the kit and by the game for failures the player never sees.
 #pragma once
 
 // Deletes any Log.txt in the working directory and creates it anew.
