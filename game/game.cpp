@@ -2,6 +2,7 @@
 
 #include "throw_rules.h"
 #include "kit_lifetime.h"
+#include "camera.h"
 #include "scene.h"
 #include "texts.h"
 

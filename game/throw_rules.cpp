@@ -1,13 +1,165 @@
 #include "throw_rules.h"
 
-// TODO(rules)
-FruitPictures LoadFruitPictures() { return {}; }
+#include <cmath>
+#include <cstdint>
+
+#include "kit_mouse.h"
+
+namespace {
+
+// The catch band and its ratings; a catch needs a fresh left press.
+constexpr double kCatchBandTop = 300.0;     // strict
+constexpr double kCatchBandBottom = 380.0;  // strict
+constexpr double kGoodTop = 330.0;          // inclusive
+constexpr double kGoodBottom = 350.0;       // inclusive
+constexpr double kBadTop = 310.0;           // at or above this height
+constexpr double kBadBottom = 370.0;        // at or below this height
+constexpr double kGoodRating = 1.2;
+constexpr double kPlainRating = 1.0;
+constexpr double kBadRating = 0.8;
+
+constexpr double kWrapBelow = 500.0;  // an uncaught fruit past this...
+constexpr double kWrapTo = -50.0;     // ...falls again from above
+
+constexpr int kPowerPerFrame = 2;
+constexpr int kCrushAbove = 50;
+constexpr double kArmTurnPerFrame = 0.32;
+
+constexpr double kAimOriginX = 620.0;
+constexpr double kAimOriginY = 330.0;
+// The limits are a hair inside -pi/2 and pi, so an aim up and to the right
+// drifts slightly right and an aim below level slightly down.
+constexpr double kAimUpLimit = -1.57075;
+constexpr double kAimDownLimit = 3.1415;
+
+constexpr double kGravity = 0.8;   // units per frame per frame
+constexpr double kGround = 400.0;  // landed once strictly below it
+
+bool JustPressed(const FrameInput& input) {
+  return input.left_press_frames == 1;
+}
+
+double RateCatch(double y) {
+  if (kGoodTop <= y && y <= kGoodBottom) return kGoodRating;
+  if (y <= kBadTop || y >= kBadBottom) return kBadRating;
+  return kPlainRating;
+}
+
+void StepFalling(ThrowState& state, const FrameInput& input) {
+  state.fruit_x += state.vel_x;
+  state.fruit_y += state.vel_y;
+  if (kCatchBandTop < state.fruit_y && state.fruit_y < kCatchBandBottom &&
+      JustPressed(input)) {
+    state.catch_y = state.fruit_y;
+    state.catch_rating = RateCatch(state.fruit_y);
+    state.phase = Phase::Holding;
+  }
+  // After the catch test, so a caught fruit never wraps (it is inside the band).
+  if (state.fruit_y > kWrapBelow) state.fruit_y = kWrapTo;
+}
+
+void StepHolding(ThrowState& state, const FruitPictures& fruit) {
+  // Read here, not from the frame input: any button charges, and a release
+  // must show in two readings before the wind-up starts.
+  if (ReadMouseButtons() != 0) {
+    state.fruit_y = state.catch_y;
+    state.power += kPowerPerFrame;
+    if (state.power > kCrushAbove) {
+      state.fruit_image = fruit.broken;
+      state.crushed = 1;
+      state.phase = Phase::Result;
+    }
+  } else if (ReadMouseButtons() == 0) {
+    state.phase = Phase::WindingUp;
+  }
+}
+
+double LimitAim(double angle) {
+  if (kAimUpLimit < angle && angle < 0) return kAimUpLimit;
+  if (0 < angle && angle < kAimDownLimit) return kAimDownLimit;
+  return angle;
+}
+
+void StepWindingUp(ThrowState& state, const FrameInput& input) {
+  state.windup_frames -= 1;
+  if (state.windup_frames > 0) state.arm_angle -= kArmTurnPerFrame;
+  state.aim_angle = LimitAim(std::atan2(static_cast<double>(input.mouse_y) - kAimOriginY,
+                                        static_cast<double>(input.mouse_x) - kAimOriginX));
+  if (state.windup_frames < 0) {
+    state.phase = Phase::Flying;
+    // The speed is an integer product first, then a double.
+    const double speed = static_cast<double>(2 * state.power);
+    state.vel_x = std::cos(state.aim_angle) * speed * state.catch_rating;
+    state.vel_y = std::sin(state.aim_angle) * speed * state.catch_rating;
+  }
+}
+
+void StepFlying(ThrowState& state, HighScoreRecord& record,
+                const FruitPictures& fruit) {
+  state.vel_y += kGravity;
+  state.fruit_x += state.vel_x;
+  state.fruit_y += state.vel_y;
+  // Before the landing test, so a record set on the landing frame is saved.
+  if (static_cast<double>(record.best_x) > state.fruit_x) {
+    record.best_x = static_cast<float>(state.fruit_x);
+  }
+  if (state.fruit_y > kGround) {
+    state.fruit_image = fruit.broken;
+    state.landing_x = state.fruit_x;
+    SaveHighScore(record);
+    state.phase = Phase::Result;
+  }
+}
+
+}  // namespace
+
+const char* PhaseName(Phase phase) {
+  switch (phase) {
+    case Phase::Ready: return "Ready";
+    case Phase::Falling: return "Falling";
+    case Phase::Holding: return "Holding";
+    case Phase::WindingUp: return "WindingUp";
+    case Phase::Flying: return "Flying";
+    case Phase::Result: return "Result";
+  }
+  return "Unknown";
+}
+
+FruitPictures LoadFruitPictures() {
+  FruitPictures fruit;
+  fruit.whole = LoadImageFile("picture/pelora.png");
+  fruit.broken = LoadImageFile("picture/brokenpelora.png");
+  return fruit;
+}
+
 void ResetThrow(ThrowState& state, Phase phase, const FruitPictures& fruit) {
-  state = ThrowState{};
+  state = ThrowState{};  // the record's initialisers are the start values
   state.phase = phase;
   state.fruit_image = fruit.whole;
 }
-void ReadFrameInput(FrameInput&) {}
-void StepThrow(ThrowState&, HighScoreRecord&, const FrameInput&,
-               const FruitPictures&) {}
-const char* PhaseName(Phase) { return "Ready"; }
+
+void ReadFrameInput(FrameInput& input) {
+  ReadMousePosition(&input.mouse_x, &input.mouse_y);
+  if ((ReadMouseButtons() & kMouseLeft) != 0) {
+    // Saturates rather than overflowing after a very long hold.
+    if (input.left_press_frames < INT32_MAX) input.left_press_frames += 1;
+  } else {
+    input.left_press_frames = 0;
+  }
+}
+
+void StepThrow(ThrowState& state, HighScoreRecord& record,
+               const FrameInput& input, const FruitPictures& fruit) {
+  switch (state.phase) {
+    case Phase::Ready:
+      if (JustPressed(input)) state.phase = Phase::Falling;
+      break;
+    case Phase::Falling: StepFalling(state, input); break;
+    case Phase::Holding: StepHolding(state, fruit); break;
+    case Phase::WindingUp: StepWindingUp(state, input); break;
+    case Phase::Flying: StepFlying(state, record, fruit); break;
+    case Phase::Result:
+      if (JustPressed(input)) ResetThrow(state, Phase::Falling, fruit);
+      break;
+  }
+}

@@ -19,10 +19,11 @@ const char* PhaseName(Phase phase);
 
 struct ThrowState {
   Phase phase = Phase::Ready;
-  double fruit_x = 300.0;      // fruit anchor, world units, + is right
+  // The initialisers are the start values ResetThrow gives every throw.
+  double fruit_x = 300.0;      // fruit anchor, world units, + is right; thrown from here
   double fruit_y = 10.0;       // world units, + is down; ground at 400
   double vel_x = 0.0;          // units per frame
-  double vel_y = 10.0;         // units per frame, + is down
+  double vel_y = 10.0;         // units per frame, + is down; the fall speed
   std::int32_t power = 0;      // 2 per held frame: 0..50, 52 after a crush
   double catch_rating = 1.0;   // 1.2, 1.0 or 0.8
   double catch_y = 0.0;        // fruit_y at the catch

@@ -1,13 +1,10 @@
-// The scene: its pictures, the camera and the draw list.
+// The scene: its pictures and the draw list.
 #pragma once
 
-#include "throw_state.h"
 #include "scene_assets.h"
+#include "throw_state.h"
 
 // Loads armU, armD, back++, line and frame, in that order.
 void LoadSceneImages(SceneAssets& assets);
-// Moves the view after the step; the only writer of camera_x and camera_y
-// besides ResetThrow.
-void FollowCamera(ThrowState& state);
-// Background tiles, arm, fruit, aim line, gauge.
+// Background tiles, upper arm, fruit, lower arm, aim line, gauge; reads only.
 void DrawScene(const ThrowState& state, const SceneAssets& assets);
