@@ -1,5 +1,87 @@
 #include "high_score.h"
 
-// TODO(high score)
-void LoadHighScore(HighScoreRecord& record) { record = HighScoreRecord{}; }
-void SaveHighScore(const HighScoreRecord&) {}
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <bit>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+#include "kit_log.h"
+#include "replace_file.h"
+
+namespace {
+
+constexpr char kSaveFile[] = "savedata.dat";
+
+using RecordImage = std::array<unsigned char, 12>;
+
+// One value as its binary32 bit pattern, low byte first on every host.
+void PutFloat(float value, unsigned char* out) {
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<unsigned char>(bits >> (8 * i));
+}
+
+// The value whose bit pattern the four bytes hold, low byte first.
+float GetFloat(const unsigned char* in) {
+  std::uint32_t bits = 0;
+  for (int i = 0; i < 4; ++i) bits |= static_cast<std::uint32_t>(in[i]) << (8 * i);
+  return std::bit_cast<float>(bits);
+}
+
+// The record as the file holds it.
+RecordImage ImageOf(const HighScoreRecord& record) {
+  RecordImage image{};
+  PutFloat(record.reserved_first, image.data());
+  PutFloat(record.best_x, image.data() + 4);
+  PutFloat(record.reserved_last, image.data() + 8);
+  return image;
+}
+
+// The record a 12-byte file image stands for, bit for bit.
+HighScoreRecord RecordOf(const RecordImage& image) {
+  return HighScoreRecord{GetFloat(image.data()), GetFloat(image.data() + 4),
+                         GetFloat(image.data() + 8)};
+}
+
+// Lays the file's leading bytes over the image; a short file leaves the rest.
+void ReadOver(int fd, RecordImage& image) {
+  std::size_t filled = 0;
+  while (filled < image.size()) {
+    const ssize_t got = read(fd, image.data() + filled, image.size() - filled);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      KitLog("High score: cannot read %s: %s", kSaveFile, std::strerror(errno));
+      return;
+    }
+    if (got == 0) return;
+    filled += static_cast<std::size_t>(got);
+  }
+}
+
+}  // namespace
+
+void LoadHighScore(HighScoreRecord& record) {
+  RecordImage image = ImageOf(HighScoreRecord{});
+  // O_NONBLOCK: a FIFO in the file's place reads as empty instead of
+  // hanging start-up.
+  const int fd = open(kSaveFile, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd >= 0) {
+    ReadOver(fd, image);
+    close(fd);  // only read from, so its result tells nothing
+  } else if (errno != ENOENT) {
+    // No file is the first run, not a failure.
+    KitLog("High score: cannot open %s: %s", kSaveFile, std::strerror(errno));
+  }
+  record = RecordOf(image);
+}
+
+void SaveHighScore(const HighScoreRecord& record) {
+  const RecordImage image = ImageOf(record);
+  FileError error;
+  if (ReplaceFile(kSaveFile, image.data(), image.size(), error) == 0) return;
+  KitLog("High score %s %s", error.replaced ? "saved, but" : "not saved:",
+         error.message.c_str());
+}

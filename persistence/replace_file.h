@@ -1,0 +1,18 @@
+// Replacing a small file whole, so that a failure at any point leaves either
+// the old content or the new one on disk, never a torn mix.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// What went wrong, for the caller's one log line.
+struct FileError {
+  std::string message;    // e.g. "cannot write savedata.dat.Xq3bZ9: File too large"
+  bool replaced = false;  // the new content is in place; only the folder sync failed
+};
+
+// Writes bytes to a new file beside name, syncs it and renames it over name.
+// An existing name that cannot be opened for writing is left alone; a
+// symlink is followed and its target replaced. Returns 0, or -1 with error set.
+int ReplaceFile(const char* name, const unsigned char* bytes, std::size_t size,
+                FileError& error);

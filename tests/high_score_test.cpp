@@ -1,0 +1,318 @@
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <linux/capability.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "high_score.h"
+#include "kit_log.h"
+#include "test_support.h"
+
+namespace {
+
+std::string Bytes(std::initializer_list<int> values) {
+  std::string bytes;
+  for (int value : values) bytes.push_back(static_cast<char>(value));
+  return bytes;
+}
+
+// A 32-bit pattern as the file holds it, low byte first.
+std::string Le(std::uint32_t bits) {
+  return Bytes({static_cast<int>(bits & 0xFF), static_cast<int>((bits >> 8) & 0xFF),
+                static_cast<int>((bits >> 16) & 0xFF), static_cast<int>(bits >> 24)});
+}
+
+std::uint32_t Bits(float value) { return std::bit_cast<std::uint32_t>(value); }
+
+// -9700.0, the start value of every element.
+const std::string kStart = Bytes({0x00, 0x90, 0x17, 0xC6});
+const std::string kStartFile = kStart + kStart + kStart;
+
+std::string ImageOf(const HighScoreRecord& record) {
+  return Le(Bits(record.reserved_first)) + Le(Bits(record.best_x)) +
+         Le(Bits(record.reserved_last));
+}
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return names;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+int FileMode(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
+}
+
+// Runs body in a child process; true when it came back normally, as the
+// game must after a failed save.
+bool RunInChild(const std::function<void()>& body) {
+  const pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    body();
+    _exit(0);
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Takes away root's power to ignore permission bits, so that read-only is
+// read-only in CI too; changes nothing for an ordinary user.
+void DropPermissionOverride() {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[2]{};
+  if (syscall(SYS_capget, &header, data) != 0) _exit(2);
+  for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
+    const std::uint32_t bit = 1u << (cap % 32);
+    data[cap / 32].effective &= ~bit;
+    data[cap / 32].permitted &= ~bit;
+    data[cap / 32].inheritable &= ~bit;
+  }
+  if (syscall(SYS_capset, &header, data) != 0) _exit(2);
+}
+
+int CountLines(const std::string& text) {
+  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+}  // namespace
+
+TEST(HighScoreSave, WritesTwelveLittleEndianBytesAndReadsThemBack) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> existing;
+    HighScoreRecord record;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"first save in an empty folder", std::nullopt, {}, kStartFile},
+      {"record at -10000", kStartFile, {-9700.0f, -10000.0f, -9700.0f},
+       kStart + Bytes({0x00, 0x40, 0x1C, 0xC6}) + kStart},
+      {"longer file cut to 12 bytes", kStartFile + Bytes({0xAB}), {}, kStartFile},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    KitLogOpen();
+    if (c.existing) WriteFileBytes("savedata.dat", *c.existing);
+    SaveHighScore(c.record);
+    EXPECT_EQ(ReadFileBytes("savedata.dat"), c.expected);
+    EXPECT_EQ(FolderEntries("."), (std::vector<std::string>{"Log.txt", "savedata.dat"}));
+    HighScoreRecord loaded{0.0f, 0.0f, 0.0f};
+    LoadHighScore(loaded);
+    EXPECT_EQ(ImageOf(loaded), c.expected);
+    KitLogClose();
+    EXPECT_EQ(ReadFileBytes("Log.txt"), "") << "a good save logs nothing";
+  }
+}
+
+TEST(HighScoreLoad, FileReplacesOnlyTheLeadingBytesItHolds) {
+  const std::string twelve = Bytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+  struct Case {
+    const char* name;
+    std::optional<std::string> file;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"no file", std::nullopt, kStartFile},
+      {"0 bytes", "", kStartFile},
+      {"4 bytes", Le(Bits(1.5f)), Le(Bits(1.5f)) + kStart + kStart},
+      {"6 bytes, best_x half replaced", twelve.substr(0, 6),
+       twelve.substr(0, 6) + Bytes({0x17, 0xC6}) + kStart},
+      {"12 bytes", twelve, twelve},
+      {"13 bytes", twelve + Bytes({0xEE}), twelve},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    if (c.file) WriteFileBytes("savedata.dat", *c.file);
+    HighScoreRecord record{1.0f, 2.0f, 3.0f};
+    LoadHighScore(record);
+    EXPECT_EQ(ImageOf(record), c.expected);
+  }
+}
+
+TEST(HighScoreRoundTrip, KeepsEveryBitPatternUnvalidated) {
+  struct Case {
+    const char* name;
+    std::uint32_t bits;
+  };
+  const Case cases[] = {
+      {"signalling NaN", 0x7F800001u}, {"quiet NaN with payload", 0x7FC12345u},
+      {"negative NaN", 0xFFFFFFFFu},   {"+infinity", 0x7F800000u},
+      {"-infinity", 0xFF800000u},      {"-0", 0x80000000u},
+      {"smallest denormal", 0x00000001u},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    const std::string file = Le(c.bits) + Le(c.bits) + Le(c.bits);
+    WriteFileBytes("savedata.dat", file);
+    HighScoreRecord record;
+    LoadHighScore(record);
+    EXPECT_EQ(Bits(record.reserved_first), c.bits);
+    EXPECT_EQ(Bits(record.best_x), c.bits);
+    EXPECT_EQ(Bits(record.reserved_last), c.bits);
+    SaveHighScore(record);
+    EXPECT_EQ(ReadFileBytes("savedata.dat"), file);
+  }
+}
+
+TEST(HighScoreRoundTrip, CarriesTheReservedElements) {
+  ScratchDir dir;
+  const std::string first = Le(Bits(12.5f));
+  const std::string last = Le(0x7FC00ABCu);
+  WriteFileBytes("savedata.dat", first + kStart + last);
+  HighScoreRecord record;
+  LoadHighScore(record);
+  record.best_x = -12345.5f;
+  SaveHighScore(record);
+  EXPECT_EQ(ReadFileBytes("savedata.dat"), first + Le(Bits(-12345.5f)) + last);
+}
+
+TEST(HighScoreSave, FailedWriteLeavesTheOldFileByteForByte) {
+  struct Case {
+    const char* name;
+    rlim_t size_limit;
+  };
+  const Case cases[] = {
+      {"no byte can be written", 0},
+      {"short write, then failure", 6},
+  };
+  const std::string old = Le(Bits(7.0f)) + Le(Bits(-15000.0f)) + Le(Bits(8.0f));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    WriteFileBytes("savedata.dat", old);
+    ASSERT_EQ(chmod("savedata.dat", 0640), 0);
+    const bool went_on = RunInChild([&] {
+      // Writes past the limit fail with EFBIG instead of killing the child.
+      signal(SIGXFSZ, SIG_IGN);
+      rlimit limit{};
+      if (getrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
+      limit.rlim_cur = c.size_limit;
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
+      SaveHighScore({-9700.0f, -20000.0f, -9700.0f});
+    });
+    EXPECT_TRUE(went_on);
+    EXPECT_EQ(ReadFileBytes("savedata.dat"), old);
+    EXPECT_EQ(FileMode("savedata.dat"), 0640);
+    EXPECT_EQ(FolderEntries("."), std::vector<std::string>{"savedata.dat"});
+  }
+}
+
+TEST(HighScoreSave, ReadOnlyFileOrFolderIsLeftAloneWithOneLogLine) {
+  struct Case {
+    const char* name;
+    int file_mode;  // -1: no file
+    int folder_mode;
+  };
+  const Case cases[] = {
+      {"read-only file", 0444, 0755},
+      {"read-only folder holding the file", 0644, 0555},
+      {"read-only folder without the file", -1, 0555},
+  };
+  const std::string old = Le(Bits(1.0f)) + Le(Bits(-11000.0f)) + Le(Bits(2.0f));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    KitLogOpen();
+    std::vector<std::string> entries{"Log.txt"};
+    if (c.file_mode >= 0) {
+      WriteFileBytes("savedata.dat", old);
+      ASSERT_EQ(chmod("savedata.dat", static_cast<mode_t>(c.file_mode)), 0);
+      entries.push_back("savedata.dat");
+    }
+    ASSERT_EQ(chmod(".", static_cast<mode_t>(c.folder_mode)), 0);
+    const bool went_on = RunInChild([] {
+      DropPermissionOverride();
+      SaveHighScore({-9700.0f, -30000.0f, -9700.0f});
+    });
+    ASSERT_EQ(chmod(".", 0755), 0);
+    KitLogClose();
+    EXPECT_TRUE(went_on);
+    EXPECT_EQ(FolderEntries("."), entries);
+    if (c.file_mode >= 0) {
+      EXPECT_EQ(ReadFileBytes("savedata.dat"), old);
+      EXPECT_EQ(FileMode("savedata.dat"), c.file_mode);
+    }
+    const std::string log = ReadFileBytes("Log.txt");
+    EXPECT_EQ(CountLines(log), 1) << log;
+    EXPECT_NE(log.find("savedata.dat"), std::string::npos) << log;
+  }
+}
+
+TEST(HighScoreSave, SymlinkedFileStaysALinkAndItsTargetIsReplaced) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> target;
+  };
+  const Case cases[] = {
+      {"link to a saved file", kStartFile},
+      {"link to a file not written yet", std::nullopt},
+  };
+  const HighScoreRecord record{-9700.0f, -10000.0f, -9700.0f};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    ASSERT_EQ(mkdir("store", 0755), 0);
+    if (c.target) WriteFileBytes("store/best.dat", *c.target);
+    ASSERT_EQ(symlink("store/best.dat", "savedata.dat"), 0);
+    SaveHighScore(record);
+    char link[64] = {};
+    ASSERT_GT(readlink("savedata.dat", link, sizeof link - 1), 0) << "no longer a link";
+    EXPECT_STREQ(link, "store/best.dat");
+    EXPECT_EQ(ReadFileBytes("store/best.dat"), ImageOf(record));
+    EXPECT_EQ(FolderEntries("."), (std::vector<std::string>{"savedata.dat", "store"}));
+    EXPECT_EQ(FolderEntries("store"), std::vector<std::string>{"best.dat"});
+  }
+}
+
+TEST(HighScoreSave, NewFileGetsUsualModeAndReplacedFileKeepsItsOwn) {
+  struct Case {
+    const char* name;
+    int existing_mode;  // -1: no file
+    mode_t mask;
+    int expected_mode;
+  };
+  const Case cases[] = {
+      {"new file, umask 022", -1, 022, 0644},
+      {"new file, umask 077", -1, 077, 0600},
+      {"existing 0664 file", 0664, 022, 0664},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    if (c.existing_mode >= 0) {
+      WriteFileBytes("savedata.dat", kStartFile);
+      ASSERT_EQ(chmod("savedata.dat", static_cast<mode_t>(c.existing_mode)), 0);
+    }
+    const mode_t previous = umask(c.mask);
+    SaveHighScore({});
+    umask(previous);
+    EXPECT_EQ(FileMode("savedata.dat"), c.expected_mode);
+  }
+}
