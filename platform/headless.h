@@ -1,5 +1,5 @@
-// The headless backend: no window, no display, no pacing; the mouse comes
-// from a script of frames. Used by pelora-replay and the tests.
+// The headless backend: no window, no display, no pacing, no one-copy rule;
+// the mouse comes from a script of frames. Used by pelora-replay and the tests.
 #pragma once
 
 #include <string>
@@ -15,7 +15,9 @@ struct ScriptFrame {
 };
 
 // Before StartKit: the frames PumpMessages hands out one by one (after the
-// last it reports the window closed) and where shots go (empty: no shots).
+// last it reports the window closed) and the folder for shots (empty: none).
+// A marked frame's PresentFrame writes shot_dir/frame-NNNNN.png, NNNNN the
+// frame number from 1, zero-padded to 5 digits.
 void HeadlessSetScript(std::vector<ScriptFrame> frames, std::string shot_dir);
 // For tests of single rules: what the mouse reads until the next call.
 void HeadlessSetMouse(int x, int y, int buttons);

@@ -1,32 +1,53 @@
-// The headless backend. TODO(replay): shots.
+// The headless backend: frames from a script, shots as PNG files.
 #include "headless.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <utility>
 
 #include "internal/kit_core.h"
-#include "kit_log.h"
+#include "internal/png_write.h"
 #include "kit_lifetime.h"
+#include "kit_log.h"
 #include "kit_mouse.h"
 
 namespace {
 std::vector<ScriptFrame> script;
 std::string shot_dir;
 size_t next_frame = 0;
-ScriptFrame mouse;
+ScriptFrame current;  // the frame in progress, or the mouse a test has set
 int frame_number = 0;
+bool end_logged = false;
+
+// Writes the back buffer for the frame in progress; a failure is reported
+// and the run goes on.
+void WriteShot() {
+  char name[32];
+  std::snprintf(name, sizeof name, "/frame-%05d.png", frame_number);
+  const std::string path = shot_dir + name;
+  std::string error;
+  if (WritePngFile(path.c_str(), KitBackBuffer(), &error)) {
+    KitLog("shot %s written", path.c_str());
+  } else {
+    std::fprintf(stderr, "%s: cannot write shot %s: %s\n",
+                 program_invocation_short_name, path.c_str(), error.c_str());
+  }
+}
 }  // namespace
 
 void HeadlessSetScript(std::vector<ScriptFrame> frames, std::string dir) {
   script = std::move(frames);
   shot_dir = std::move(dir);
   next_frame = 0;
+  current = ScriptFrame{};
   frame_number = 0;
+  end_logged = false;
 }
 
 void HeadlessSetMouse(int x, int y, int buttons) {
-  mouse.x = x;
-  mouse.y = y;
-  mouse.buttons = buttons;
+  current.x = x;
+  current.y = y;
+  current.buttons = buttons;
 }
 
 int HeadlessFrameNumber() { return frame_number; }
@@ -34,25 +55,55 @@ int HeadlessFrameNumber() { return frame_number; }
 PixelTarget HeadlessBackBuffer() { return KitBackBuffer(); }
 
 int StartKit() {
+  if (KitCoreStarted()) return 0;
   KitLogOpen();
-  return KitCoreStart();
+  KitLog("headless kit starting: %zu scripted frames, shots %s", script.size(),
+         shot_dir.empty() ? "off" : shot_dir.c_str());
+  if (KitCoreStart() == -1) {
+    std::fprintf(stderr, "%s: the kit could not start (see Log.txt)\n",
+                 program_invocation_short_name);
+    KitLogClose();
+    return -1;
+  }
+  KitLog("headless kit ready");
+  return 0;
 }
+
 int SetCursorVisible(int) { return 0; }
+
 int PumpMessages() {
-  if (next_frame >= script.size()) return -1;
-  mouse = script[next_frame++];
+  if (next_frame >= script.size()) {
+    if (!end_logged) KitLog("script ended after %d frames", frame_number);
+    end_logged = true;
+    return -1;
+  }
+  current = script[next_frame++];
   frame_number = static_cast<int>(next_frame);
   return 0;
 }
-int PresentFrame() { return 0; }
+
+int PresentFrame() {
+  if (!KitCoreStarted()) return -1;
+  if (current.shot && !shot_dir.empty()) {
+    WriteShot();
+    current.shot = false;  // one shot per frame, however often it presents
+  }
+  return 0;
+}
+
 int EndKit() {
-  KitCoreEnd();
+  if (KitCoreStarted()) {
+    KitCoreEnd();
+    KitLog("headless kit ended");
+  }
   KitLogClose();
   return 0;
 }
+
 int ReadMousePosition(int* x, int* y) {
-  if (x) *x = mouse.x;
-  if (y) *y = mouse.y;
+  if (x != nullptr) *x = current.x;
+  if (y != nullptr) *y = current.y;
   return 0;
 }
-int ReadMouseButtons() { return mouse.buttons; }
+
+int ReadMouseButtons() { return current.buttons; }

@@ -1,0 +1,153 @@
+// pelora-replay's own cost per frame: formatting rows, the whole frame loop
+// with rows going out, and writing a shot.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game.h"
+#include "headless.h"
+#include "internal/png_write.h"
+#include "kit_lifetime.h"
+#include "replay_rows.h"
+
+namespace {
+
+// Runs in a temporary working directory, since the kit writes Log.txt there.
+struct TempWorkingDir {
+  TempWorkingDir() {
+    previous = std::filesystem::current_path();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "pelora-bench-XXXXXX")
+            .string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    path = pattern;
+    std::filesystem::current_path(path);
+  }
+  ~TempWorkingDir() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous, ignored);
+    std::filesystem::remove_all(path, ignored);
+  }
+  std::filesystem::path previous;
+  std::filesystem::path path;
+};
+
+Game MidFlightGame() {
+  Game game;
+  game.throw_state.phase = Phase::Flying;
+  game.throw_state.fruit_x = -1234.5678901234567;
+  game.throw_state.fruit_y = 123.45678901234567;
+  game.throw_state.vel_x = -61.234567890123456;
+  game.throw_state.vel_y = -12.3456789;
+  game.throw_state.power = 34;
+  game.throw_state.catch_rating = 1.2;
+  game.throw_state.catch_y = 330;
+  game.throw_state.arm_angle = -25.92;
+  game.throw_state.aim_angle = -0.78539816339744828;
+  game.throw_state.windup_frames = -1;
+  game.throw_state.camera_x = -1594.5678901234567;
+  game.throw_state.camera_y = -76.543210987654326;
+  game.record.best_x = -1234.56787f;
+  return game;
+}
+
+// The row through to_chars, as the tool writes it.
+void BM_FormatRow(benchmark::State& state) {
+  const Game game = MidFlightGame();
+  char row[kReplayRowMax];
+  int frame = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(FormatReplayRow(++frame, game, row));
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FormatRow);
+
+// The same row through snprintf: the reference the tool's rows must match,
+// and what the to_chars path was chosen over.
+void BM_FormatRowWithPrintf(benchmark::State& state) {
+  const Game game = MidFlightGame();
+  const ThrowState& s = game.throw_state;
+  char row[kReplayRowMax];
+  int frame = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(std::snprintf(
+        row, sizeof row,
+        "%d\t%s\t%.17g\t%.17g\t%.17g\t%.17g\t%d\t%.17g\t%.17g\t%.17g\t%.17g\t"
+        "%d\t%.17g\t%.17g\t%.17g\t%d\t%.9g\t%d\n",
+        ++frame, PhaseName(s.phase), s.fruit_x, s.fruit_y, s.vel_x, s.vel_y,
+        s.power, s.catch_rating, s.catch_y, s.arm_angle, s.aim_angle,
+        s.windup_frames, s.camera_x, s.camera_y, s.landing_x,
+        s.crushed != 0 ? 1 : 0, static_cast<double>(game.record.best_x),
+        game.input.left_press_frames));
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FormatRowWithPrintf);
+
+// The tool's whole loop, rows to /dev/null: items per second is frames per
+// second of pelora-replay without shots.
+void BM_ReplayFrames(benchmark::State& state) {
+  TempWorkingDir dir;
+  const int frames = static_cast<int>(state.range(0));
+  std::FILE* out = std::fopen("/dev/null", "w");
+  if (out == nullptr) {
+    state.SkipWithError("cannot open /dev/null");
+    return;
+  }
+  std::setvbuf(out, nullptr, _IOFBF, 1 << 16);
+  std::vector<ScriptFrame> script;
+  for (int i = 0; i < frames; ++i) {
+    script.push_back(ScriptFrame{i % 640, i % 480, (i / 7) % 2, false});
+  }
+  for (auto _ : state) {
+    HeadlessSetScript(script, "");
+    Game game;
+    if (StartGame(game) == -1) {
+      state.SkipWithError("the kit did not start");
+      break;
+    }
+    WriteReplayHeader(out);
+    while (PumpMessages() == 0) {
+      RunFrame(game);
+      WriteReplayRow(out, HeadlessFrameNumber(), game);
+    }
+    EndKit();
+  }
+  std::fclose(out);
+  state.SetItemsProcessed(state.iterations() * frames);
+}
+BENCHMARK(BM_ReplayFrames)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// One shot of a full back buffer with varied content.
+void BM_WriteShot(benchmark::State& state) {
+  TempWorkingDir dir;
+  std::vector<std::uint32_t> pixels(640 * 480);
+  std::uint32_t noise = 12345;
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    noise = noise * 1103515245u + 12345u;
+    const std::uint32_t x = i % 640, y = i / 640;
+    pixels[i] =
+        0xFF000000u | (x / 3) << 16 | (y / 2) << 8 | ((noise >> 28) + 100);
+  }
+  const PixelTarget target{pixels.data(), 640, 480, 640};
+  for (auto _ : state) {
+    if (!WritePngFile("shot.png", target)) {
+      state.SkipWithError("shot not written");
+      break;
+    }
+  }
+  state.counters["bytes"] =
+      static_cast<double>(std::filesystem::file_size("shot.png"));
+}
+BENCHMARK(BM_WriteShot)->Unit(benchmark::kMillisecond);
+
+}  // namespace

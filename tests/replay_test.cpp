@@ -1,0 +1,252 @@
+// pelora-replay run as a child process, as the tools that drive it run it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "internal/png_read_rgb.h"
+#include "png_header.h"
+#include "test_support.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kHeader[] =
+    "frame\tphase\tfruit_x\tfruit_y\tvel_x\tvel_y\tpower\tcatch_rating\t"
+    "catch_y\tarm_angle\taim_angle\twindup_frames\tcamera_x\tcamera_y\t"
+    "landing_x\tcrushed\tbest_x\tleft_press_frames";
+// The row of a frame in Ready with no button ever down: the start values.
+const char kStartValues[] =
+    "Ready\t300\t10\t0\t10\t0\t1\t0\t0\t0\t80\t0\t0\t0\t0\t-9700\t0";
+
+// Standard streams of the child live here, out of the working directory
+// whose contents the tests check.
+const char kCaptureDir[] = ".capture";
+
+struct RunResult {
+  int status = -1;  // exit status, or -1 when it did not exit normally
+  std::string out;
+  std::string err;
+};
+
+RunResult RunReplay(const std::vector<std::string>& args,
+                    const std::string& stdin_text = "") {
+  fs::create_directories(kCaptureDir);
+  const std::string in_path = std::string(kCaptureDir) + "/in";
+  const std::string out_path = std::string(kCaptureDir) + "/out";
+  const std::string err_path = std::string(kCaptureDir) + "/err";
+  WriteFileBytes(in_path, stdin_text);
+
+  const std::string program = PELORA_BINARY_DIR "/pelora-replay";
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& arg : args)
+    argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, in_path.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = 0;
+  RunResult result;
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr,
+                                  argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    ADD_FAILURE() << "cannot start " << program;
+    return result;
+  }
+  int wait_status = 0;
+  waitpid(pid, &wait_status, 0);
+  if (WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);
+  result.out = ReadFileBytes(out_path);
+  result.err = ReadFileBytes(err_path);
+  return result;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// What the run left in the working directory, apart from the captures.
+std::set<std::string> Entries(const std::string& folder = ".") {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name != kCaptureDir) names.insert(name);
+  }
+  return names;
+}
+
+TEST(Replay, MalformedScriptStartsNothing) {
+  struct Case {
+    const char* name;
+    const char* script;
+    const char* line;  // as the message must name it
+  };
+  const Case cases[] = {
+      {"non-integer", "0 0 0\nzero 0 0\n", "line 2"},
+      {"missing field", "0 0\n", "line 1"},
+      {"extra field", "0 0 0 shot 1\n", "line 1"},
+      {"bad fourth word", "0 0 0 snap\n", "line 1"},
+      {"overflow", "0 0 0\n0 0 0\n0 4294967296 0\n", "line 3"},
+      {"after blank and comment lines", "\n# x y b\n0 0 0\n\n0 0 1.0\n",
+       "line 5"},
+  };
+  for (const Case& c : cases) {
+    for (bool from_stdin : {false, true}) {
+      ScratchDir dir;
+      WriteFileBytes("Log.txt", "earlier run");
+      WriteFileBytes("script.txt", c.script);
+      const RunResult run = from_stdin
+                                ? RunReplay({"--shots", "shots", "-"}, c.script)
+                                : RunReplay({"--shots", "shots", "script.txt"});
+      const std::string label =
+          std::string(c.name) + (from_stdin ? ", standard input" : ", file");
+      EXPECT_EQ(run.status, 2) << label;
+      EXPECT_NE(run.err.find(c.line), std::string::npos)
+          << label << ": " << run.err;
+      EXPECT_EQ(run.out, "") << label;
+      EXPECT_EQ(ReadFileBytes("Log.txt"), "earlier run") << label;
+      EXPECT_EQ(Entries(), (std::set<std::string>{"Log.txt", "script.txt"}))
+          << label << ": no savedata.dat, no shot folder";
+    }
+  }
+}
+
+TEST(Replay, UsageErrors) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {"no arguments", {}},
+      {"--shots without a folder", {"--shots"}},
+      {"--shots without a script", {"--shots", "shots"}},
+      {"empty shot folder", {"--shots", "", "script.txt"}},
+      {"--shots twice", {"--shots", "a", "--shots", "b", "script.txt"}},
+      {"two scripts", {"script.txt", "script.txt"}},
+      {"unknown long option", {"--shot", "shots", "script.txt"}},
+      {"unknown short option", {"-s", "script.txt"}},
+      {"missing script", {"no-such-script.txt"}},
+      {"script is a folder", {"."}},
+      {"shot folder is a file", {"--shots", "script.txt", "script.txt"}},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    WriteFileBytes("script.txt", "0 0 0 shot\n");
+    const RunResult run = RunReplay(c.args);
+    EXPECT_EQ(run.status, 2) << c.name;
+    EXPECT_NE(run.err, "") << c.name;
+    EXPECT_EQ(run.out, "") << c.name;
+    EXPECT_EQ(Entries(), std::set<std::string>{"script.txt"}) << c.name;
+  }
+}
+
+TEST(Replay, HeaderThenOneRowPerFrame) {
+  const std::string script =
+      "# start values while nothing is clicked\n"
+      "0 0 0\n"
+      "\n"
+      "   \t\r\n"
+      "640 480 0\r\n"
+      "-50 -60 0\n"
+      "#1 1 1\n";
+  for (bool from_stdin : {false, true}) {
+    ScratchDir dir;
+    WriteFileBytes("script.txt", script);
+    const RunResult run =
+        from_stdin ? RunReplay({"-"}, script) : RunReplay({"script.txt"});
+    const char* label = from_stdin ? "standard input" : "file";
+    EXPECT_EQ(run.status, 0) << label << ": " << run.err;
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 4u) << label << ": header and three frames";
+    EXPECT_EQ(lines[0], kHeader) << label;
+    for (int frame = 1; frame <= 3; ++frame) {
+      EXPECT_EQ(lines[frame], std::to_string(frame) + "\t" + kStartValues)
+          << label << ", frame " << frame;
+    }
+    EXPECT_EQ(run.out.back(), '\n') << label;
+  }
+}
+
+TEST(Replay, ScriptWithoutFramesStillStartsAndEnds) {
+  ScratchDir dir;
+  WriteFileBytes("Log.txt", "earlier run");
+  WriteFileBytes("script.txt", "# nothing\n\n");
+  const RunResult run = RunReplay({"script.txt"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, std::string(kHeader) + "\n");
+  const std::string log = ReadFileBytes("Log.txt");
+  EXPECT_FALSE(log.empty()) << "Log.txt is recreated and written";
+  EXPECT_EQ(log.find("earlier run"), std::string::npos);
+}
+
+TEST(Replay, ShotsOnlyOfMarkedFrames) {
+  ScratchDir dir;
+  std::string script;
+  for (int frame = 1; frame <= 12; ++frame) {
+    script +=
+        frame == 1 || frame == 3 || frame == 12 ? "0 0 0 shot\n" : "0 0 0\n";
+  }
+  WriteFileBytes("script.txt", script);
+  const RunResult run = RunReplay({"--shots", "out/shots", "script.txt"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Lines(run.out).size(), 13u);
+  const std::set<std::string> expected{"frame-00001.png", "frame-00003.png",
+                                       "frame-00012.png"};
+  ASSERT_TRUE(fs::is_directory("out/shots")) << "made with its parent";
+  EXPECT_EQ(Entries("out/shots"), expected);
+  for (const std::string& name : expected) {
+    const std::string path = "out/shots/" + name;
+    const PngHeader header = ReadPngHeader(ReadFileBytes(path));
+    EXPECT_TRUE(header.valid) << name;
+    EXPECT_EQ(header.width, 640u) << name;
+    EXPECT_EQ(header.height, 480u) << name;
+    EXPECT_EQ(header.bit_depth, 8) << name;
+    EXPECT_EQ(header.colour_type, 2) << name;
+    KitImage shot;
+    std::string error;
+    EXPECT_TRUE(ReadPngRgb(path.c_str(), &shot, &error))
+        << name << ": " << error;
+  }
+}
+
+TEST(Replay, MarkedFramesWithoutShotFolderWriteNoPicture) {
+  ScratchDir dir;
+  WriteFileBytes("script.txt", "0 0 0 shot\n1 1 0 shot\n");
+  const RunResult run = RunReplay({"script.txt"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Lines(run.out).size(), 3u);
+  EXPECT_EQ(Entries(), (std::set<std::string>{"Log.txt", "script.txt"}));
+}
+
+TEST(Replay, ShotThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
+  ScratchDir dir;
+  fs::create_directories("shots/frame-00001.png");  // in the way of the file
+  WriteFileBytes("script.txt", "0 0 0 shot\n0 0 0 shot\n0 0 0\n");
+  const RunResult run = RunReplay({"--shots", "shots", "script.txt"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Lines(run.out).size(), 4u);
+  EXPECT_NE(run.err.find("frame-00001.png"), std::string::npos) << run.err;
+  EXPECT_NE(ReadFileBytes("Log.txt").find("frame-00001.png"),
+            std::string::npos);
+  EXPECT_TRUE(fs::is_regular_file("shots/frame-00002.png"));
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+#include "replay_script.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// A word for a message: long words cut short, control bytes escaped.
+std::string Quote(std::string_view word) {
+  constexpr std::size_t kMaxShown = 40;
+  std::string quoted = "\"";
+  for (char c : word.substr(0, kMaxShown)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      quoted += escaped;
+    } else {
+      quoted += c;
+    }
+  }
+  if (word.size() > kMaxShown) quoted += "...";
+  return quoted + "\"";
+}
+
+// One field: an optional sign, then decimal digits only, within int.
+bool ParseField(std::string_view word, const char* name, int* value,
+                std::string* message) {
+  const char* first = word.data();
+  const char* last = first + word.size();
+  // from_chars takes a minus sign but not a plus sign.
+  if (first != last && *first == '+' && last - first > 1 && first[1] != '-') {
+    ++first;
+  }
+  const auto [end, status] = std::from_chars(first, last, *value);
+  if (end != last || status == std::errc::invalid_argument) {
+    *message = std::string(name) + " is not a decimal integer: " + Quote(word);
+    return false;
+  }
+  if (status == std::errc::result_out_of_range) {
+    *message = std::string(name) + " is out of range: " + Quote(word);
+    return false;
+  }
+  return true;
+}
+
+// Splits a line into at most five words, enough to see one too many.
+std::size_t SplitWords(std::string_view line, std::string_view (&words)[5]) {
+  std::size_t count = 0;
+  std::size_t at = 0;
+  while (count < 5) {
+    while (at < line.size() && IsBlank(line[at])) ++at;
+    if (at == line.size()) break;
+    const std::size_t start = at;
+    while (at < line.size() && !IsBlank(line[at])) ++at;
+    words[count++] = line.substr(start, at - start);
+  }
+  return count;
+}
+
+// One line that holds a word: a frame, or false with the reason in message.
+bool ParseFrameLine(std::string_view line, ScriptFrame* frame,
+                    std::string* message) {
+  static const char* const kNames[] = {"X", "Y", "BUTTONS"};
+  std::string_view words[5];
+  const std::size_t count = SplitWords(line, words);
+  if (count < 3) {
+    *message = std::string("missing ") + kNames[count] +
+               " (a frame is X Y BUTTONS [shot])";
+    return false;
+  }
+  if (count > 4) {
+    *message =
+        "extra word " + Quote(words[4]) + " (a frame is X Y BUTTONS [shot])";
+    return false;
+  }
+  if (!ParseField(words[0], kNames[0], &frame->x, message) ||
+      !ParseField(words[1], kNames[1], &frame->y, message) ||
+      !ParseField(words[2], kNames[2], &frame->buttons, message)) {
+    return false;
+  }
+  frame->shot = count == 4;
+  if (frame->shot && words[3] != "shot") {
+    *message =
+        "expected shot or nothing after BUTTONS, found " + Quote(words[3]);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReadScriptText(const char* path, std::string* text, std::string* error) {
+  const bool from_stdin = std::strcmp(path, "-") == 0;
+  std::FILE* file = from_stdin ? stdin : std::fopen(path, "rb");
+  if (file == nullptr) {
+    *error = std::strerror(errno);
+    return false;
+  }
+  text->clear();
+  char chunk[1 << 16];
+  std::size_t got = 0;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+    text->append(chunk, got);
+  }
+  const bool failed = std::ferror(file) != 0;
+  const int read_errno = errno;
+  if (!from_stdin) std::fclose(file);
+  if (failed) *error = std::strerror(read_errno);
+  return !failed;
+}
+
+bool ParseScript(std::string_view text, std::vector<ScriptFrame>* frames,
+                 ScriptError* error) {
+  frames->clear();
+  frames->reserve(
+      static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n') + 1));
+  std::size_t line_number = 0;
+  while (!text.empty()) {
+    ++line_number;
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(std::min(end + 1, text.size()));
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string_view::npos || line[first] == '#') continue;
+    ScriptFrame frame;
+    if (!ParseFrameLine(line, &frame, &error->message)) {
+      error->line = line_number;
+      return false;
+    }
+    frames->push_back(frame);
+  }
+  return true;
+}
