@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <deque>
 #include <utility>
 
 #include "internal/kit_core.h"
@@ -18,6 +19,7 @@ size_t next_frame = 0;
 ScriptFrame current;  // the frame in progress, or the mouse a test has set
 int frame_number = 0;
 bool end_logged = false;
+std::deque<int> queued_buttons;  // readings a test wants before the frame's
 
 // Writes the back buffer for the frame in progress; a failure is reported
 // and the run goes on.
@@ -48,6 +50,11 @@ void HeadlessSetMouse(int x, int y, int buttons) {
   current.x = x;
   current.y = y;
   current.buttons = buttons;
+  queued_buttons.clear();
+}
+
+void HeadlessQueueButtonReadings(const std::vector<int>& readings) {
+  queued_buttons.assign(readings.begin(), readings.end());
 }
 
 int HeadlessFrameNumber() { return frame_number; }
@@ -106,4 +113,9 @@ int ReadMousePosition(int* x, int* y) {
   return 0;
 }
 
-int ReadMouseButtons() { return current.buttons; }
+int ReadMouseButtons() {
+  if (queued_buttons.empty()) return current.buttons;
+  const int buttons = queued_buttons.front();
+  queued_buttons.pop_front();
+  return buttons;
+}

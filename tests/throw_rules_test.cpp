@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "headless.h"
 #include "kit_mouse.h"
@@ -148,6 +149,30 @@ TEST(ThrowRules, ChargingAndCrushing) {
     EXPECT_EQ(t.record.best_x, -9700.0f);
     EXPECT_EQ(t.state.landing_x, 0.0);
     EXPECT_EQ(ReadFileBytes("savedata.dat"), "") << "a crush saves nothing";
+  }
+}
+
+TEST(ThrowRules, AReleaseMustShowInTwoReadings) {
+  struct Case {
+    const char* what;
+    std::vector<int> readings;  // what the step's own readings report
+    Phase phase;
+    int power;
+  } cases[] = {
+      {"held", {kMouseMiddle}, Phase::Holding, 4},
+      {"released in both readings", {0, 0}, Phase::WindingUp, 2},
+      {"down again on the second reading", {0, kMouseRight}, Phase::Holding, 2},
+  };
+  for (const Case& c : cases) {
+    Throw t;
+    t.PressOnFallingFrame(33);
+    t.Frame(kMouseLeft);
+    HeadlessSetMouse(0, 0, 0);
+    ReadFrameInput(t.input);
+    HeadlessQueueButtonReadings(c.readings);
+    StepThrow(t.state, t.record, t.input, t.fruit);
+    EXPECT_EQ(t.state.phase, c.phase) << c.what;
+    EXPECT_EQ(t.state.power, c.power) << c.what;
   }
 }
 
