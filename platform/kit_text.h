@@ -15,7 +15,8 @@ FontHandle CreateFontToHandle(const char* face, int size, int thickness,
 // The default 16-pixel font; (x, y) is the top-left of the first cell.
 int DrawTextPlain(int x, int y, const char* text, Colour colour,
                   Colour edge_colour);
-// printf-style, except that "%.Nf" rounds exact halves away from zero.
+// printf-style into 2048 bytes, except that "%.Nf" rounds exact halves away
+// from zero; NaN is written "nan", infinities "inf" and "-inf".
 int DrawTextFormatted(int x, int y, Colour colour, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
 int DrawTextWithFont(int x, int y, const char* text, Colour colour,
