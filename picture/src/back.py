@@ -20,6 +20,7 @@ out = []
 
 
 def emit(s):
+    """Adds one line of SVG."""
     out.append(s)
 
 
@@ -33,7 +34,8 @@ def wrapped(x, half_width):
     return xs
 
 
-def f(v):
+def num(v):
+    """A coordinate as short SVG text."""
     return ('%.2f' % v).rstrip('0').rstrip('.')
 
 
@@ -49,9 +51,10 @@ SKY = [  # row, colour: night at the top, dusk, then day down to the horizon
 
 
 def sky():
+    """The sky's colour by height, one gradient over the whole picture."""
     emit('<linearGradient id="sky" gradientUnits="userSpaceOnUse" x1="0" y1="0" x2="0" y2="%d">' % H)
     for row, colour in SKY:
-        emit('<stop offset="%s" stop-color="%s"/>' % (f(row / H), colour))
+        emit('<stop offset="%s" stop-color="%s"/>' % (num(row / H), colour))
     emit('</linearGradient>')
     emit('<rect width="%d" height="%d" fill="url(#sky)"/>' % (W, H))
 
@@ -67,6 +70,7 @@ def star_density(row):
 
 
 def stars():
+    """Stars, thicker towards the top, with a few bright sparkles."""
     emit('<g>')
     for band in range(0, 5900, 100):
         n = star_density(band + 50)
@@ -80,7 +84,7 @@ def stars():
             op = fade * rng.uniform(0.5, 1.0)
             for cx in wrapped(x, 2):
                 emit('<circle cx="%s" cy="%s" r="%s" fill="%s" opacity="%s"/>'
-                     % (f(cx), f(y), f(r), colour, f(op)))
+                     % (num(cx), num(y), num(r), colour, num(op)))
     # a few bright twinkling ones
     for _ in range(70):
         x = rng.uniform(0, W)
@@ -90,18 +94,19 @@ def stars():
         for cx in wrapped(x, s):
             emit('<path d="M%s,%s q%s,%s %s,%s q%s,%s %s,%s q%s,%s %s,%s q%s,%s %s,%s z" '
                  'fill="#fffbe8" opacity="%s"/>'
-                 % (f(cx), f(y - s), f(s * 0.15), f(s * 0.85), f(s), f(s),
-                    f(-s * 0.85), f(s * 0.15), f(-s), f(s),
-                    f(-s * 0.15), f(-s * 0.85), f(-s), f(-s),
-                    f(s * 0.85), f(-s * 0.15), f(s), f(-s), f(fade)))
+                 % (num(cx), num(y - s), num(s * 0.15), num(s * 0.85), num(s), num(s),
+                    num(-s * 0.85), num(s * 0.15), num(-s), num(s),
+                    num(-s * 0.15), num(-s * 0.85), num(-s), num(-s),
+                    num(s * 0.85), num(-s * 0.15), num(s), num(-s), num(fade)))
             emit('<circle cx="%s" cy="%s" r="%s" fill="#ffffff" opacity="%s"/>'
-                 % (f(cx), f(y), f(s * 0.22), f(fade)))
+                 % (num(cx), num(y), num(s * 0.22), num(fade)))
     emit('</g>')
 
 
 # --- dusk: long streaks of cloud -------------------------------------------
 
 def dusk_clouds():
+    """Long thin clouds lit by the setting sun."""
     emit('<g>')
     for _ in range(26):
         x = rng.uniform(0, W)
@@ -116,11 +121,11 @@ def dusk_clouds():
             lit, shade = '#f4a6c0', '#9a4a8a'
         for cx in wrapped(x, rx + 30):
             emit('<ellipse cx="%s" cy="%s" rx="%s" ry="%s" fill="%s" opacity="0.75"/>'
-                 % (f(cx + 8), f(y + ry * 0.6), f(rx * 0.92), f(ry * 0.9), shade))
+                 % (num(cx + 8), num(y + ry * 0.6), num(rx * 0.92), num(ry * 0.9), shade))
             emit('<ellipse cx="%s" cy="%s" rx="%s" ry="%s" fill="%s" opacity="0.85"/>'
-                 % (f(cx), f(y), f(rx), f(ry * 0.75), lit))
+                 % (num(cx), num(y), num(rx), num(ry * 0.75), lit))
             emit('<ellipse cx="%s" cy="%s" rx="%s" ry="%s" fill="%s" opacity="0.85"/>'
-                 % (f(cx - rx * 0.3), f(y - ry * 0.5), f(rx * 0.45), f(ry * 0.7), lit))
+                 % (num(cx - rx * 0.3), num(y - ry * 0.5), num(rx * 0.45), num(ry * 0.7), lit))
     emit('</g>')
 
 
@@ -145,17 +150,18 @@ def cloud(x, y, width):
         left = x - width / 2 + dx
         emit('<g>')
         emit('<rect x="%s" y="%s" width="%s" height="%s" rx="%s" fill="#c7dbee"/>'
-             % (f(left), f(y - base_h + 3), f(width), f(base_h + 2), f(base_h / 1.2)))
+             % (num(left), num(y - base_h + 3), num(width), num(base_h + 2), num(base_h / 1.2)))
         for bx, by, r in bumps:
-            emit('<circle cx="%s" cy="%s" r="%s" fill="#c7dbee"/>' % (f(bx + dx), f(by + 4), f(r)))
+            emit('<circle cx="%s" cy="%s" r="%s" fill="#c7dbee"/>' % (num(bx + dx), num(by + 4), num(r)))
         emit('<rect x="%s" y="%s" width="%s" height="%s" rx="%s" fill="#ffffff"/>'
-             % (f(left + 2), f(y - base_h - 1), f(width - 4), f(base_h), f(base_h / 1.2)))
+             % (num(left + 2), num(y - base_h - 1), num(width - 4), num(base_h), num(base_h / 1.2)))
         for bx, by, r in bumps:
-            emit('<circle cx="%s" cy="%s" r="%s" fill="#ffffff"/>' % (f(bx + dx), f(by), f(r - 1)))
+            emit('<circle cx="%s" cy="%s" r="%s" fill="#ffffff"/>' % (num(bx + dx), num(by), num(r - 1)))
         emit('</g>')
 
 
 def day_clouds():
+    """The clouds of the day sky, placed by hand."""
     # rows and widths; the lowest ones show in the window at rest
     placed = [
         (70, 9440, 160), (440, 9400, 200), (250, 9570, 100),
@@ -169,14 +175,16 @@ def day_clouds():
 
 
 def bird(x, y, s, colour='#3a4a66'):
+    """A far-off bird, two strokes."""
     for cx in wrapped(x, s * 2):
         emit('<path d="M%s,%s q%s,%s %s,%s q%s,%s %s,%s" fill="none" stroke="%s" '
              'stroke-width="1.6" stroke-linecap="round" stroke-linejoin="round"/>'
-             % (f(cx - s), f(y - s * 0.2), f(s * 0.5), f(-s * 0.5), f(s), f(s * 0.2),
-                f(s * 0.5), f(-s * 0.5), f(s), f(-s * 0.2), colour))
+             % (num(cx - s), num(y - s * 0.2), num(s * 0.5), num(-s * 0.5), num(s), num(s * 0.2),
+                num(s * 0.5), num(-s * 0.5), num(s), num(-s * 0.2), colour))
 
 
 def birds():
+    """A few small flocks in the low sky."""
     for x, y, s in [(180, 9300, 7), (196, 9290, 5.5), (168, 9284, 5), (510, 9120, 6),
                     (524, 9128, 5), (330, 8700, 6), (346, 8692, 5), (60, 8350, 6)]:
         bird(x, y, s)
@@ -187,19 +195,20 @@ def balloon(x, y):
     for cx in wrapped(x, 40):
         emit('<g stroke="#4a2a3a" stroke-width="1.5" stroke-linejoin="round">')
         emit('<path d="M%s,%s c-26,0 -34,-20 -34,-36 c0,-22 16,-36 34,-36 '
-             'c18,0 34,14 34,36 c0,16 -8,36 -34,36 z" fill="#ffcf3f"/>' % (f(cx), f(y)))
+             'c18,0 34,14 34,36 c0,16 -8,36 -34,36 z" fill="#ffcf3f"/>' % (num(cx), num(y)))
         emit('<path d="M%s,%s c-10,0 -14,-20 -14,-36 c0,-22 6,-36 14,-36 '
-             'c8,0 14,14 14,36 c0,16 -4,36 -14,36 z" fill="#e84a5f"/>' % (f(cx), f(y)))
+             'c8,0 14,14 14,36 c0,16 -4,36 -14,36 z" fill="#e84a5f"/>' % (num(cx), num(y)))
         emit('<path d="M%s,%s l-4,12 M%s,%s l4,12" fill="none"/>'
-             % (f(cx - 7), f(y - 2), f(cx + 7), f(y - 2)))
+             % (num(cx - 7), num(y - 2), num(cx + 7), num(y - 2)))
         emit('<rect x="%s" y="%s" width="12" height="9" rx="1.5" fill="#9a6438"/>'
-             % (f(cx - 6), f(y + 10)))
+             % (num(cx - 6), num(y + 10)))
         emit('</g>')
 
 
 # --- near the ground: hills, trees, a windmill -------------------------------
 
 def wave(x, base, parts):
+    """Height of a hill line at x: a sum of (amplitude, waves per 640, phase)."""
     y = base
     for amp, k, phase in parts:
         y += amp * math.sin(2 * math.pi * k * x / W + phase)
@@ -207,9 +216,10 @@ def wave(x, base, parts):
 
 
 def hill_path(base, parts, bottom):
+    """The outline of a hill range filled down to the row bottom."""
     pts = ['M0,%d' % bottom]
     for x in range(0, W + 1, 4):
-        pts.append('L%d,%s' % (x, f(wave(x, base, parts))))
+        pts.append('L%d,%s' % (x, num(wave(x, base, parts))))
     pts.append('L%d,%d Z' % (W, bottom))
     return ' '.join(pts)
 
@@ -219,19 +229,21 @@ NEAR = [(10, 1, 2.7), (7, 3, 1.0), (3, 7, 4.0)]
 
 
 def tree(x, y, s):
+    """A round tree of size s standing at (x, y)."""
     for cx in wrapped(x, s):
         emit('<rect x="%s" y="%s" width="%s" height="%s" fill="#6b4a2c"/>'
-             % (f(cx - s * 0.12), f(y - s * 0.9), f(s * 0.24), f(s * 0.95)))
-        emit('<circle cx="%s" cy="%s" r="%s" fill="#3d8a3c"/>' % (f(cx), f(y - s * 1.15), f(s * 0.62)))
+             % (num(cx - s * 0.12), num(y - s * 0.9), num(s * 0.24), num(s * 0.95)))
+        emit('<circle cx="%s" cy="%s" r="%s" fill="#3d8a3c"/>' % (num(cx), num(y - s * 1.15), num(s * 0.62)))
         emit('<circle cx="%s" cy="%s" r="%s" fill="#57a84a"/>'
-             % (f(cx - s * 0.15), f(y - s * 1.28), f(s * 0.4)))
+             % (num(cx - s * 0.15), num(y - s * 1.28), num(s * 0.4)))
 
 
 def windmill(x, y):
+    """A small windmill on the far hills, standing at (x, y)."""
     for cx in wrapped(x, 30):
         emit('<path d="M%s,%s l5,-34 h8 l5,34 z" fill="#e8e2d4" stroke="#8c8496" stroke-width="1"/>'
-             % (f(cx - 9), f(y)))
-        emit('<path d="M%s,%s l9,-7 l9,7 z" fill="#b85a4a"/>' % (f(cx - 9), f(y - 33)))
+             % (num(cx - 9), num(y)))
+        emit('<path d="M%s,%s l9,-7 l9,7 z" fill="#b85a4a"/>' % (num(cx - 9), num(y - 33)))
         hub = (cx, y - 34)
         for k in range(4):
             a = math.radians(20 + 90 * k)
@@ -239,13 +251,14 @@ def windmill(x, y):
             px, py = -math.sin(a) * 4, math.cos(a) * 4
             emit('<path d="M%s,%s L%s,%s L%s,%s L%s,%s z" fill="#f6f2ea" stroke="#8c8496" '
                  'stroke-width="0.8"/>'
-                 % (f(hub[0] + 5 * math.cos(a)), f(hub[1] + 5 * math.sin(a)), f(ex), f(ey),
-                    f(ex + px), f(ey + py), f(hub[0] + 5 * math.cos(a) + px),
-                    f(hub[1] + 5 * math.sin(a) + py)))
-        emit('<circle cx="%s" cy="%s" r="2.2" fill="#6b5a6a"/>' % (f(hub[0]), f(hub[1])))
+                 % (num(hub[0] + 5 * math.cos(a)), num(hub[1] + 5 * math.sin(a)), num(ex), num(ey),
+                    num(ex + px), num(ey + py), num(hub[0] + 5 * math.cos(a) + px),
+                    num(hub[1] + 5 * math.sin(a) + py)))
+        emit('<circle cx="%s" cy="%s" r="2.2" fill="#6b5a6a"/>' % (num(hub[0]), num(hub[1])))
 
 
 def hills():
+    """Far and near hills along the horizon, with trees and a windmill."""
     emit('<path d="%s" fill="#a9cdbb"/>' % hill_path(GROUND - 80, FAR, GROUND + 2))
     windmill(150, wave(150, GROUND - 80, FAR) + 3)
     emit('<path d="%s" fill="#79b56a"/>' % hill_path(GROUND - 34, NEAR, GROUND + 2))
@@ -256,6 +269,7 @@ def hills():
 # --- the ground ------------------------------------------------------------------
 
 def ground():
+    """The meadow below the ground line: tufts, blades of grass, flowers."""
     emit('<linearGradient id="grass" gradientUnits="userSpaceOnUse" x1="0" y1="%d" x2="0" y2="%d">'
          % (GROUND, H))
     emit('<stop offset="0" stop-color="#8ed05e"/><stop offset="0.35" stop-color="#67b548"/>'
@@ -268,8 +282,8 @@ def ground():
         w = rng.uniform(5, 9)
         for cx in wrapped(x, w):
             emit('<path d="M%s,%d l%s,%s l%s,%s l%s,%s l%s,%s z" fill="#8ed05e"/>'
-                 % (f(cx - w / 2), GROUND + 1, f(w * 0.25), f(-h), f(w * 0.25), f(h * 0.6),
-                    f(w * 0.25), f(-h * 0.8), f(w * 0.25), f(h * 1.2)))
+                 % (num(cx - w / 2), GROUND + 1, num(w * 0.25), num(-h), num(w * 0.25), num(h * 0.6),
+                    num(w * 0.25), num(-h * 0.8), num(w * 0.25), num(h * 1.2)))
         x += rng.uniform(6, 14)
     # blades of grass, darker and lighter
     for _ in range(520):
@@ -280,7 +294,7 @@ def ground():
         lean = rng.uniform(-2, 2)
         for cx in wrapped(bx, 4):
             emit('<path d="M%s,%s l%s,%s" stroke="%s" stroke-width="1.3" stroke-linecap="round"/>'
-                 % (f(cx), f(by), f(lean), f(-h), colour))
+                 % (num(cx), num(by), num(lean), num(-h), colour))
     # flowers
     for _ in range(44):
         fx = rng.uniform(0, W)
@@ -291,11 +305,12 @@ def ground():
             for k in range(5):
                 a = 2 * math.pi * k / 5
                 emit('<circle cx="%s" cy="%s" r="%s" fill="%s"/>'
-                     % (f(cx + r * math.cos(a)), f(fy + r * math.sin(a)), f(r * 0.75), petal))
-            emit('<circle cx="%s" cy="%s" r="%s" fill="#f2a01e"/>' % (f(cx), f(fy), f(r * 0.6)))
+                     % (num(cx + r * math.cos(a)), num(fy + r * math.sin(a)), num(r * 0.75), petal))
+            emit('<circle cx="%s" cy="%s" r="%s" fill="#f2a01e"/>' % (num(cx), num(fy), num(r * 0.6)))
 
 
 def main():
+    """Writes the layers from the back to the front."""
     emit('<?xml version="1.0" encoding="UTF-8"?>')
     emit('<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d">'
          % (W, H, W, H))
