@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -39,6 +40,30 @@ inline void PutPixel(std::uint32_t* dst, std::uint32_t src) {
   }
 }
 
+// A run of texels onto a run of pixels. Eight at a time: blocks wholly
+// opaque are copied and blocks wholly transparent skipped, which covers
+// nearly every block of the game's pictures.
+template <bool kAlpha>
+void PutRun(std::uint32_t* dst, const std::uint32_t* src, std::int64_t count) {
+  std::int64_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    std::uint32_t all = src[i], any = src[i];
+    for (int k = 1; k < 8; ++k) {
+      all &= src[i + k];
+      any |= src[i + k];
+    }
+    if constexpr (kAlpha) {
+      if ((all >> 24) == 0xFF) {
+        std::memcpy(dst + i, src + i, 8 * sizeof *src);
+        continue;
+      }
+      if ((any >> 24) == 0) continue;
+    }
+    for (int k = 0; k < 8; ++k) PutPixel<kAlpha>(dst + i + k, src[i + k]);
+  }
+  for (; i < count; ++i) PutPixel<kAlpha>(dst + i, src[i]);
+}
+
 // Angle 0, scale 1: texel (i, j) lands on (x - p + i, y - q + j), so whole
 // rows are copied without any coordinate arithmetic.
 template <bool kAlpha>
@@ -51,12 +76,27 @@ void DrawUnscaled(const PixelTarget& target, const KitImage& image,
   const std::int64_t y0 = std::max<std::int64_t>(0, top);
   const std::int64_t y1 = std::min<std::int64_t>(target.height, top + image.height);
   if (x0 >= x1 || y0 >= y1) return;
-  const std::int64_t count = x1 - x0;
+  const bool measured = image.rows.size() == static_cast<std::size_t>(image.height);
   for (std::int64_t y = y0; y < y1; ++y) {
-    const std::uint32_t* src =
-        image.pixels.data() + (y - top) * image.width + (x0 - left);
-    std::uint32_t* dst = target.pixels + y * target.stride + x0;
-    for (std::int64_t i = 0; i < count; ++i) PutPixel<kAlpha>(dst + i, src[i]);
+    // Texels [i0, i1) of picture row j land on the pixels from left + i0 on;
+    // [copy_begin, copy_end) of them are opaque.
+    const std::int64_t j = y - top;
+    std::int64_t i0 = x0 - left, i1 = x1 - left;
+    std::int64_t copy_begin = i0, copy_end = i0;
+    if (measured) {
+      const RowSpans& spans = image.rows[static_cast<std::size_t>(j)];
+      i0 = std::max<std::int64_t>(i0, spans.begin);
+      i1 = std::min<std::int64_t>(i1, spans.end);
+      if (i0 >= i1) continue;
+      copy_begin = std::clamp<std::int64_t>(spans.opaque_begin, i0, i1);
+      copy_end = std::clamp<std::int64_t>(spans.opaque_end, copy_begin, i1);
+    }
+    const std::uint32_t* src = image.pixels.data() + j * image.width;
+    std::uint32_t* row = target.pixels + y * target.stride;
+    PutRun<kAlpha>(row + (left + i0), src + i0, copy_begin - i0);
+    std::memcpy(row + (left + copy_begin), src + copy_begin,
+                static_cast<std::size_t>(copy_end - copy_begin) * sizeof *src);
+    PutRun<kAlpha>(row + (left + copy_end), src + copy_end, i1 - copy_end);
   }
 }
 

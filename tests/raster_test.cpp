@@ -27,7 +27,7 @@ std::uint32_t Texel(int i, int j) {
 }
 
 KitImage CoordinatePicture(int width, int height) {
-  KitImage image{width, height, true, {}};
+  KitImage image{width, height, true, {}, {}};
   for (int j = 0; j < height; ++j) {
     for (int i = 0; i < width; ++i) image.pixels.push_back(Texel(i, j));
   }
@@ -341,11 +341,66 @@ TEST(RasterCompositing, AlphaBlendsAndBlackIsKeyedOutWithoutAlpha) {
   };
   for (const CompositeCase& c : cases) {
     for (const double scale : {1.0, 2.0}) {  // the copy and the stepping paths
-      const KitImage image{1, 1, c.has_alpha, {c.picture}};
+      const KitImage image{1, 1, c.has_alpha, {c.picture}, {}};
       Canvas canvas = MakeCanvas(2, 2);
       At(canvas, 0, 0) = c.before;
       RasterDraw(Target(canvas), image, {0, 0, 0, 0, scale, scale, 0.0});
       EXPECT_EQ(At(canvas, 0, 0), c.after) << c.name << " at scale " << scale;
+    }
+  }
+}
+
+// Unscaled draws copy opaque stretches and skip clear ones by the block or
+// by the measured row; each pixel must still follow the per-pixel rule.
+TEST(RasterCompositing, CopiedAndSkippedStretchesFollowThePixelRule) {
+  // Rows of 40: clear; opaque; clear ends around partial edges and an opaque
+  // middle; two opaque runs, the shorter first; scattered alpha; black dots.
+  auto texel = [](int i, int j) -> std::uint32_t {
+    const std::uint32_t colour = 0x00405060u + static_cast<std::uint32_t>(i * 3 + j);
+    std::uint32_t alpha = 0;
+    switch (j) {
+      case 0: alpha = 0; break;
+      case 1: alpha = 255; break;
+      case 2: alpha = i < 6 || i >= 33 ? 0 : i < 9 || i >= 30 ? 100 : 255; break;
+      case 3: alpha = (i >= 2 && i < 7) || (i >= 12 && i < 37) ? 255 : 40; break;
+      case 4: alpha = (i * 37) % 256; break;
+      default: alpha = i % 9 == 0 ? 0 : 255; break;
+    }
+    return alpha << 24 | (i % 7 == 0 && j == 5 ? 0 : colour);
+  };
+  for (const bool has_alpha : {true, false}) {
+    for (const bool measured : {false, true}) {
+      KitImage image{40, 6, has_alpha, {}, {}};
+      for (int j = 0; j < 6; ++j) {
+        for (int i = 0; i < 40; ++i) {
+          // Without alpha every texel is stored opaque, as the decoder does.
+          image.pixels.push_back(has_alpha ? texel(i, j) : texel(i, j) | 0xFF000000u);
+        }
+      }
+      if (measured) KitMeasureRows(image);
+      for (const int x : {-31, -7, 0, 5, 13}) {
+        Canvas canvas = MakeCanvas(48, 8);
+        for (int k = 0; k < 48 * 8; ++k) At(canvas, k % 48, k / 48) = 0xFF000000u | k * 2654435761u;
+        Canvas expected = canvas;
+        RasterDraw(Target(canvas), image, {x, 1, 0, 0, 1.0, 1.0, 0.0});
+        for (int j = 0; j < 6; ++j) {
+          for (int i = 0; i < 40; ++i) {
+            if (x + i < 0 || x + i >= 48) continue;
+            std::uint32_t& px = At(expected, x + i, 1 + j);
+            const std::uint32_t src = image.pixels[j * 40 + i];
+            if (!has_alpha) {
+              if ((src & 0xFFFFFFu) != 0) px = src;
+            } else if (src >> 24 == 255) {
+              px = src;
+            } else if (src >> 24 != 0) {
+              px = BlendPixel(px, src);
+            }
+          }
+        }
+        EXPECT_EQ(canvas.pixels, expected.pixels)
+            << (has_alpha ? "alpha" : "no alpha") << (measured ? ", measured rows" : "")
+            << ", drawn at x " << x;
+      }
     }
   }
 }
