@@ -1,11 +1,18 @@
-// Our own scalar rasteriser rather than pixman. Measured with
-// bench/raster_bench.cpp on the game's whole draw list (50 background tiles,
-// both arm layers, fruit, aim line, gauge) per frame:
-//   BENCH_NUMBERS
-// pixman also needs premultiplied copies of every picture (and black keyed
-// out into alpha), and its nearest filter resolves a pixel centre lying
-// exactly on a texel edge to the texel before the edge unless the transform
-// is biased; this loop samples the exact mapping and blends straight alpha.
+// Our own scalar loop rather than pixman. bench/raster_bench.cpp draws the
+// game's whole draw list of one frame (50 tiles of a 640x9880 background,
+// both arm layers, the fruit at 1.5, the aim line at 3, gauge frame and
+// stretched bar); medians per frame on the 2-core build machine:
+//                          this loop   pixman 0.42
+//   at rest                  128 us      144 us
+//   winding up (turned)      381 us      452 us
+//   high in the sky          142 us      196 us
+// pixman's nearest filter works in 16.16 fixed point: a pixel centre exactly
+// on a texel edge goes to the texel before it, and its rounded matrix moves
+// centres across edges at scale 1.5, so that, biased by one unit or not, it
+// takes another texel on 777 pixels of the resting frame. It also needs
+// premultiplied copies of every picture, with the black key turned into
+// alpha. This loop samples the exact mapping, blends straight alpha, and is
+// faster on every frame measured.
 #include "internal/raster.h"
 
 #include <algorithm>
@@ -64,8 +71,8 @@ void PutRun(std::uint32_t* dst, const std::uint32_t* src, std::int64_t count) {
   for (; i < count; ++i) PutPixel<kAlpha>(dst + i, src[i]);
 }
 
-// Angle 0, scale 1: texel (i, j) lands on (x - p + i, y - q + j), so whole
-// rows are copied without any coordinate arithmetic.
+// Angle 0, scale 1: texel (i, j) lands on (x - p + i, y - q + j), so rows
+// are copied without coordinate arithmetic, by their measured stretches.
 template <bool kAlpha>
 void DrawUnscaled(const PixelTarget& target, const KitImage& image,
                   const PivotDraw& draw) {

@@ -17,8 +17,9 @@ struct PivotDraw {
 // Picture point (u, v) lands on X = x + cos a*sx*(u-p) - sin a*sy*(v-q),
 // Y = y + sin a*sx*(u-p) + cos a*sy*(v-q). A screen pixel is drawn when its
 // centre maps inside the picture and takes the texel under that centre; a
-// centre on a texel edge takes the texel right of / below the edge. Alpha
-// pictures are blended (BlendPixel), others drawn opaque without pure black.
+// centre on a texel edge takes the texel after it (the greater u or v).
+// Alpha pictures are blended (BlendPixel), others drawn opaque without pure
+// black.
 // A scale of magnitude below 1/65536 (zero included) draws nothing.
 void RasterDraw(const PixelTarget& target, const KitImage& image,
                 const PivotDraw& draw);
