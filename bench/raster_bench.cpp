@@ -115,13 +115,12 @@ const View kSky{-5000.3, -8810, -4640.3, -8610, -25.92, -0.7, false, 50};
 struct Screen {
   std::vector<std::uint32_t> pixels =
       std::vector<std::uint32_t>(kScreenWidth * kScreenHeight, 0xFF000000u);
-  PixelTarget Target() {
-    return PixelTarget{pixels.data(), kScreenWidth, kScreenHeight, kScreenWidth};
-  }
 };
 
 void DrawWithRaster(Screen& screen, const std::vector<DrawCall>& calls) {
-  for (const DrawCall& call : calls) RasterDraw(screen.Target(), *call.image, call.draw);
+  const PixelTarget target{screen.pixels.data(), kScreenWidth, kScreenHeight,
+                           kScreenWidth};
+  for (const DrawCall& call : calls) RasterDraw(target, *call.image, call.draw);
 }
 
 void BM_OurRaster(benchmark::State& state, View view) {
