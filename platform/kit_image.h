@@ -13,7 +13,8 @@ struct ScreenRect {
 // Reads and decodes a PNG file whole. A new handle for every successful load,
 // -1 for a missing, corrupt or oversized file (logged). mode is always 0.
 ImageHandle LoadImageFile(const char* path, int mode = 0);
-// Fills the back buffer with black; region null means all of it.
+// Fills the back buffer with black; region null means all of it, else the
+// part of it from (left, top) up to, not including, (right, bottom).
 int ClearScreen(const ScreenRect* region = nullptr);
 // Draws the picture scaled and turned (radians, clockwise on screen) about
 // its point (pivot_x, pivot_y), which lands on (x, y). transparent is 1 and
