@@ -90,7 +90,7 @@ TEST(Scene, TilesFollowLeftwardsAndSplitAtAFractionalCamera) {
   EXPECT_EQ(s.Pixel(101, 100), ColumnColour(1, 0));
 
   // Far along the flight the 30th tile is on screen.
-  s.state.camera_x = -19200.0 - 360.0;
+  s.state.camera_x = -19200.0;
   EXPECT_EQ(s.Draw(0, 100), ColumnColour(0, 0));
 }
 
@@ -116,7 +116,7 @@ TEST(Scene, AimLineOnlyWhileWindingUp) {
                       Phase::WindingUp, Phase::Flying, Phase::Result}) {
     s.state.phase = phase;
     const bool drawn = phase == Phase::WindingUp;
-    EXPECT_EQ(s.Draw(649, 332) == kLine, drawn) << PhaseName(phase);
+    EXPECT_EQ(s.Draw(639, 332) == kLine, drawn) << PhaseName(phase);
   }
   s.state.phase = Phase::WindingUp;
   s.state.aim_angle = 3.14159265358979323846 / 2;  // pointing down
