@@ -11,7 +11,7 @@ packages=(
   build-essential cmake pkg-config
   libsdl2-dev libpng-dev libfreetype-dev libfontconfig-dev
   fonts-ipafont-gothic
-  libgtest-dev libbenchmark-dev
+  libgtest-dev libbenchmark-dev libpixman-1-dev
   xvfb xauth
 )
 

@@ -1,20 +1,14 @@
 // pelora-replay run as a child process, as the tools that drive it run it.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "internal/png_read_rgb.h"
 #include "png_header.h"
 #include "test_support.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -28,59 +22,9 @@ const char kHeader[] =
 const char kStartValues[] =
     "Ready\t300\t10\t0\t10\t0\t1\t0\t0\t0\t80\t0\t0\t0\t0\t-9700\t0";
 
-// Standard streams of the child live here, out of the working directory
-// whose contents the tests check.
-const char kCaptureDir[] = ".capture";
-
-struct RunResult {
-  int status = -1;  // exit status, or -1 when it did not exit normally
-  std::string out;
-  std::string err;
-};
-
 RunResult RunReplay(const std::vector<std::string>& args,
                     const std::string& stdin_text = "") {
-  fs::create_directories(kCaptureDir);
-  const std::string in_path = std::string(kCaptureDir) + "/in";
-  const std::string out_path = std::string(kCaptureDir) + "/out";
-  const std::string err_path = std::string(kCaptureDir) + "/err";
-  WriteFileBytes(in_path, stdin_text);
-
-  const std::string program = PELORA_BINARY_DIR "/pelora-replay";
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
-  for (const std::string& arg : args)
-    argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, in_path.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = 0;
-  RunResult result;
-  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr,
-                                  argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) {
-    ADD_FAILURE() << "cannot start " << program;
-    return result;
-  }
-  int wait_status = 0;
-  waitpid(pid, &wait_status, 0);
-  if (WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);
-  result.out = ReadFileBytes(out_path);
-  result.err = ReadFileBytes(err_path);
-  return result;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
+  return RunProgram(PELORA_BINARY_DIR "/pelora-replay", args, stdin_text);
 }
 
 // What the run left in the working directory, apart from the captures.

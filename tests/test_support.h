@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Makes a fresh empty folder under the system's temp folder and changes the
 // working directory into it; the destructor goes back and removes it.
@@ -18,3 +19,19 @@ std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 // The repository's picture folder, copied into the working directory.
 void CopyGamePictures();
+
+// Standard streams of a child run live here, out of the way of tests that
+// look at what the run left in the working directory.
+inline constexpr char kCaptureDir[] = ".capture";
+
+struct RunResult {
+  int status = -1;  // exit status, or -1 when it did not exit normally
+  std::string out;
+  std::string err;
+};
+
+// Runs a program to its end with stdin_text as its standard input.
+RunResult RunProgram(const std::string& program,
+                     const std::vector<std::string>& args,
+                     const std::string& stdin_text = "");
+std::vector<std::string> Lines(const std::string& text);
