@@ -135,6 +135,8 @@ bool DecodeAfterSignature(std::FILE* file, KitImage* out, std::string* error) {
 
 bool DecodePngFile(const char* path, KitImage* out, std::string* error,
                    bool* missing_file) {
+  bool missing_ignored = false;
+  if (missing_file == nullptr) missing_file = &missing_ignored;
   *missing_file = false;
   std::FILE* file = std::fopen(path, "rb");
   if (file == nullptr) {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "headless.h"
-#include "internal/png_read_rgb.h"
+#include "internal/png_decode.h"
 #include "kit_lifetime.h"
 #include "kit_mouse.h"
 #include "test_support.h"
@@ -104,7 +104,7 @@ TEST(HeadlessKit, ShotsHoldTheBackBufferOfMarkedFramesAsPresented) {
   EXPECT_EQ(names, std::set<std::string>{"frame-00002.png"});
   KitImage shot;
   std::string error;
-  ASSERT_TRUE(ReadPngRgb("shots/frame-00002.png", &shot, &error)) << error;
+  ASSERT_TRUE(DecodePngFile("shots/frame-00002.png", &shot, &error, nullptr)) << error;
   ASSERT_EQ(shot.width, 640);
   ASSERT_EQ(shot.height, 480);
   int wrong = 0;

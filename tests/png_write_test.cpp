@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "internal/png_read_rgb.h"
+#include "internal/png_decode.h"
 #include "kit_log.h"
 #include "png_header.h"
 #include "test_support.h"
@@ -41,7 +41,7 @@ TEST(PngWrite, KeepsEveryPixelOfARowWithPadding) {
   EXPECT_EQ(header.colour_type, 2) << "RGB without alpha";
 
   KitImage read;
-  ASSERT_TRUE(ReadPngRgb("out.png", &read, &error)) << error;
+  ASSERT_TRUE(DecodePngFile("out.png", &read, &error, nullptr)) << error;
   ASSERT_EQ(read.width, kWidth);
   ASSERT_EQ(read.height, kHeight);
   for (int y = 0; y < kHeight; ++y) {

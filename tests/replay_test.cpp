@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "internal/png_read_rgb.h"
+#include "internal/png_decode.h"
 #include "png_header.h"
 #include "test_support.h"
 
@@ -166,7 +166,7 @@ TEST(Replay, ShotsOnlyOfMarkedFrames) {
     EXPECT_EQ(header.colour_type, 2) << name;
     KitImage shot;
     std::string error;
-    EXPECT_TRUE(ReadPngRgb(path.c_str(), &shot, &error))
+    EXPECT_TRUE(DecodePngFile(path.c_str(), &shot, &error, nullptr))
         << name << ": " << error;
   }
 }

@@ -5,8 +5,8 @@
 
 #include "image_store.h"
 
-// Reads the whole file. false (with a reason in error, and missing_file set
-// when it could not be opened) for anything that is not a readable picture
-// within the size limit.
+// Reads the whole file. false, with a reason in error, for anything that is
+// not a readable picture within the size limit; missing_file (may be null)
+// tells whether the file could not be opened at all.
 bool DecodePngFile(const char* path, KitImage* out, std::string* error,
                    bool* missing_file);
