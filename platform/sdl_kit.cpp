@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "internal/back_buffer.h"
 #include "internal/kit_core.h"
@@ -80,7 +81,6 @@ SDL_Renderer* MakeRenderer() {
 // Window, renderer, texture and cursor; -1 (after FailStart) on failure.
 int MakeWindow(const char* caption) {
   // Fixed size without SDL_WINDOW_RESIZABLE: no resizing, no maximise box.
-  // Hidden until it has been painted black once.
   kit.window = SDL_CreateWindow(caption, SDL_WINDOWPOS_CENTERED_DISPLAY(0),
                                 SDL_WINDOWPOS_CENTERED_DISPLAY(0),
                                 kScreenWidth, kScreenHeight,
@@ -108,6 +108,8 @@ int MakeWindow(const char* caption) {
     KitLog("no arrow cursor: %s", SDL_GetError());
   }
   SDL_ShowCursor(kit.cursor_visible ? SDL_ENABLE : SDL_DISABLE);
+  // Black before and right after it is shown: X leaves a new window's
+  // contents undefined until something is drawn.
   if (SDL_SetRenderDrawColor(kit.renderer, 0, 0, 0, 255) != 0 ||
       SDL_RenderClear(kit.renderer) != 0) {
     KitLog("cannot clear the window: %s", SDL_GetError());
@@ -115,6 +117,8 @@ int MakeWindow(const char* caption) {
   SDL_RenderPresent(kit.renderer);
   SDL_ShowWindow(kit.window);
   SDL_RaiseWindow(kit.window);
+  SDL_RenderClear(kit.renderer);
+  SDL_RenderPresent(kit.renderer);
   int x = 0, y = 0, width = 0, height = 0;
   SDL_GetWindowPosition(kit.window, &x, &y);
   SDL_GetWindowSize(kit.window, &width, &height);
@@ -140,7 +144,14 @@ int StartKit() {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return FailStartSdl("no display");
   kit.sdl_up = true;
-  KitLog("video driver %s", SDL_GetCurrentVideoDriver());
+  const char* driver = SDL_GetCurrentVideoDriver();
+  KitLog("video driver %s", driver != nullptr ? driver : "(none)");
+  // SDL falls back to these when no display can be reached; nobody would
+  // see the window.
+  if (driver == nullptr || std::strcmp(driver, "offscreen") == 0 ||
+      std::strcmp(driver, "dummy") == 0) {
+    return FailStart("no display (DISPLAY and WAYLAND_DISPLAY reach none)");
+  }
   SDL_DisableScreenSaver();
   KitLog("screen saver off");
 
@@ -150,7 +161,10 @@ int StartKit() {
   SdlReadRefreshRate(kit);
   SdlChoosePacing(kit);
 
-  if (KitCoreStart() != 0) return FailStart("cannot make the back buffer");
+  if (KitCoreStart() != 0) {
+    KitCoreEnd();
+    return FailStart("cannot make the back buffer");
+  }
   kit.started = true;
   KitLog("kit started");
   return 0;

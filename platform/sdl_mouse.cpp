@@ -26,8 +26,12 @@ int ReadMousePosition(int* x, int* y) {
     mouse_x = screen_x - window_x;
     mouse_y = screen_y - window_y;
     // Back-buffer pixels should the window ever not be 640 x 480.
-    if (width > 0 && width != kScreenWidth) mouse_x = mouse_x * kScreenWidth / width;
-    if (height > 0 && height != kScreenHeight) mouse_y = mouse_y * kScreenHeight / height;
+    if (width > 0 && width != kScreenWidth) {
+      mouse_x = mouse_x * kScreenWidth / width;
+    }
+    if (height > 0 && height != kScreenHeight) {
+      mouse_y = mouse_y * kScreenHeight / height;
+    }
     result = 0;
   }
   if (x != nullptr) *x = mouse_x;

@@ -109,8 +109,8 @@ int SdlShowBackBuffer(SdlKit& kit) {
   static bool failure_logged = false;  // once, not sixty times a second
   PixelTarget buffer = KitBackBuffer();
   if (buffer.pixels == nullptr) return -1;
-  if (SDL_UpdateTexture(kit.texture, nullptr, buffer.pixels,
-                        buffer.stride * static_cast<int>(sizeof *buffer.pixels)) != 0 ||
+  int pitch = buffer.stride * static_cast<int>(sizeof *buffer.pixels);
+  if (SDL_UpdateTexture(kit.texture, nullptr, buffer.pixels, pitch) != 0 ||
       SDL_RenderCopy(kit.renderer, kit.texture, nullptr, nullptr) != 0) {
     if (!failure_logged) KitLog("cannot show the frame: %s", SDL_GetError());
     failure_logged = true;
@@ -135,8 +135,10 @@ void SdlReadRefreshRate(SdlKit& kit) {
     KitLog("display refresh rate unknown (%d): %d Hz assumed", hz, kAssumedHz);
     hz = kAssumedHz;
   }
-  kit.pacing.period_ns = kNsPerSecond / hz;
-  kit.pacing.last_slot = -1;
+  if (kit.pacing.period_ns != kNsPerSecond / hz) {
+    kit.pacing.period_ns = kNsPerSecond / hz;
+    kit.pacing.last_slot = -1;  // a new grid for the new period
+  }
   // A display that tells no rate has no retrace we could trust (Xvfb fakes
   // one at about 63 Hz).
   if (!kit.pacing.rate_known && !kit.pacing.own && kit.started) {

@@ -14,7 +14,8 @@ constexpr Uint32 kPauseIdleMs = 25;
 // window counts as focused until it hears otherwise.
 bool IsActive(const SdlKit& kit) {
   Uint32 flags = SDL_GetWindowFlags(kit.window);
-  return kit.focused && (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0;
+  return kit.focused &&
+         (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0;
 }
 
 void HandleWindowEvent(SdlKit& kit, const SDL_WindowEvent& event) {

@@ -42,8 +42,8 @@ constexpr size_t kMaxNameLength = 200;  // well below NAME_MAX
 std::string LockFileName(const char* identity) {
   std::string encoded;
   std::uint64_t hash = 1469598103934665603ull;  // FNV-1a
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(identity);
-       *p != 0; ++p) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(identity);
+  for (const unsigned char* p = bytes; *p != 0; ++p) {
     hash = (hash ^ *p) * 1099511628211ull;
     bool plain = (*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') ||
                  (*p >= '0' && *p <= '9') || *p == '.' || *p == '_' ||
