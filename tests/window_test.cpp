@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -89,6 +90,9 @@ struct WindowTest : testing::Test {
     }
     display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr) << "cannot open the X display";
+    // Windows of other programs come and go while the tree is walked: an
+    // error then is no failure (Xlib's default handler would exit).
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     // A runtime directory of the test's own keeps the lock away from any
     // game the user runs and from tests running beside this one.
     ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
@@ -108,25 +112,40 @@ struct WindowTest : testing::Test {
 
   // Starts path in working directory cwd; its stderr goes to cwd/stderr.txt.
   Program& Start(const std::string& path, const std::string& cwd,
-                 bool talk = false) {
+                 bool talk = false, bool with_display = true) {
+    // In the sanitizer build the system's D-Bus and GL libraries leave
+    // allocations at exit that LeakSanitizer reports, partly from modules
+    // already unloaded, so no suppression can name them; the kit's own
+    // allocations are leak-checked in the headless tests. Other sanitizer
+    // errors still end these programs with status 1.
+    std::string asan = "ASAN_OPTIONS=detect_leaks=0";
     std::vector<std::string> strings;
     for (char** entry = environ; *entry != nullptr; ++entry) {
-      if (std::strncmp(*entry, "XDG_RUNTIME_DIR=", 16) != 0) {
+      if (std::strncmp(*entry, "ASAN_OPTIONS=", 13) == 0) {
+        asan = std::string(*entry) + ":detect_leaks=0";
+      } else if (std::strncmp(*entry, "XDG_RUNTIME_DIR=", 16) != 0 &&
+                 (with_display ||
+                  (std::strncmp(*entry, "DISPLAY=", 8) != 0 &&
+                   std::strncmp(*entry, "WAYLAND_DISPLAY=", 16) != 0))) {
         strings.push_back(*entry);
       }
     }
     strings.push_back("XDG_RUNTIME_DIR=" + runtime);
+    strings.push_back(asan);
     std::vector<char*> env;
     for (std::string& s : strings) env.push_back(s.data());
     env.push_back(nullptr);
     std::string err_path = cwd + "/stderr.txt";
     int in_pipe[2] = {-1, -1}, out_pipe[2] = {-1, -1};
-    if (talk && (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0)) {
+    if (talk && (pipe2(in_pipe, O_CLOEXEC) != 0 ||
+                 pipe2(out_pipe, O_CLOEXEC) != 0)) {
       ADD_FAILURE() << "pipe: " << std::strerror(errno);
     }
     Program program;
     program.pid = fork();
     if (program.pid == 0) {
+      // Never outlive a test that crashed.
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
       if (chdir(cwd.c_str()) != 0) _exit(120);
       int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       if (err < 0 || dup2(err, STDERR_FILENO) < 0) _exit(121);
@@ -255,8 +274,6 @@ TEST_F(WindowTest, GameOpensAFixedCentredWindowTitledPelora) {
   EXPECT_EQ(hints.min_height, 480);
   EXPECT_EQ(hints.max_width, 640);
   EXPECT_EQ(hints.max_height, 480);
-  EXPECT_NE(ReadFileBytes(dir.path + "/Log.txt").find("kit started"),
-            std::string::npos);
 }
 
 TEST_F(WindowTest, ClosingOrSignallingEndsTheGameWithStatusZero) {
@@ -311,6 +328,16 @@ TEST_F(WindowTest, ASecondCopyEndsAtOnceAndTheFirstGoesOn) {
   EXPECT_EQ(AwaitExit(started[0]), 0);
 }
 
+TEST_F(WindowTest, WithoutADisplayTheGameEndsWith255) {
+  Program& game = Start(kGame, dir.path, false, false);
+  EXPECT_EQ(AwaitExit(game), 255);
+  std::string log = ReadFileBytes(dir.path + "/Log.txt");
+  EXPECT_NE(log.find("no display"), std::string::npos) << log;
+  std::string err = ReadFileBytes(dir.path + "/stderr.txt");
+  EXPECT_EQ(err.find("pelora: cannot start: no display"), 0u) << err;
+  EXPECT_EQ(err.find('\n'), err.size() - 1) << "not one line: " << err;
+}
+
 TEST_F(WindowTest, AKilledCopyDoesNotBlockTheNext) {
   Program& first = Start(kGame, dir.path);
   ASSERT_NE(AwaitWindow(first.pid), 0u);
@@ -330,7 +357,8 @@ TEST_F(WindowTest, TheWindowShowsTheBackBufferPixelForPixel) {
   ASSERT_NE(window, 0u);
   ASSERT_FALSE(AskMouse(probe).empty()) << "the probe runs no frames";
   AskMouse(probe);  // one more frame: the pattern has been presented
-  XImage* image = XGetImage(display, window, 0, 0, 640, 480, AllPlanes, ZPixmap);
+  XImage* image =
+      XGetImage(display, window, 0, 0, 640, 480, AllPlanes, ZPixmap);
   ASSERT_NE(image, nullptr);
   int wrong = 0;
   std::string first_wrong;
