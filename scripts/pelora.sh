@@ -13,6 +13,7 @@ packages=(
   fonts-ipafont-gothic
   libgtest-dev libbenchmark-dev
   xvfb xauth
+  libxtst-dev
 )
 
 install_missing() {
