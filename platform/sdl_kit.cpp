@@ -1,26 +1,190 @@
-// The desktop backend on SDL2. TODO(window): everything.
+// The desktop backend's lifetime: one-copy check, window, renderer, and
+// their release.
 #include <SDL.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "internal/back_buffer.h"
 #include "internal/kit_core.h"
-#include "kit_log.h"
+#include "internal/sdl_state.h"
 #include "kit_lifetime.h"
-#include "kit_mouse.h"
+#include "kit_log.h"
+
+namespace {
+SdlKit kit;
+
+// Releases whatever a start made, in reverse order; safe on a partial start.
+void TearDown() {
+  if (kit.texture != nullptr) SDL_DestroyTexture(kit.texture);
+  if (kit.renderer != nullptr) SDL_DestroyRenderer(kit.renderer);
+  if (kit.window != nullptr) SDL_DestroyWindow(kit.window);
+  if (kit.cursor != nullptr) SDL_FreeCursor(kit.cursor);
+  if (kit.sdl_up) {
+    SDL_EnableScreenSaver();
+    SDL_Quit();
+  }
+  ReleaseOneCopyLock(kit.lock);
+  kit = SdlKit{};
+}
+
+// A start that cannot go on: the reason to the log and one line to stderr.
+int FailStart(const char* reason) {
+  KitLog("StartKit failed: %s", reason);
+  std::fprintf(stderr, "pelora: cannot start: %s\n", reason);
+  TearDown();
+  KitLogClose();
+  return -1;
+}
+
+// FailStart with the reason SDL gives for what failed.
+int FailStartSdl(const char* what) {
+  char reason[512];
+  std::snprintf(reason, sizeof reason, "%s: %s", what, SDL_GetError());
+  return FailStart(reason);
+}
+
+// The one-copy check; -1 (after FailStart) when another copy runs.
+int TakeOneCopyLock(const char* caption) {
+  kit.lock = AcquireOneCopyLock(caption, std::getenv("XDG_RUNTIME_DIR"),
+                                std::getenv("HOME"));
+  switch (kit.lock.result) {
+    case OneCopyResult::kAcquired:
+      KitLog("one-copy lock held: %s", kit.lock.path);
+      return 0;
+    case OneCopyResult::kHeld: {
+      char reason[1200];
+      std::snprintf(reason, sizeof reason,
+                    "another copy of \"%s\" is already running (lock %s)",
+                    caption, kit.lock.path);
+      return FailStart(reason);
+    }
+    case OneCopyResult::kUnavailable:
+      KitLog("no safe place for the one-copy lock: going on without it");
+      return 0;
+  }
+  return 0;
+}
+
+// The renderer: retrace-synchronised where the system offers it, else the
+// software one.
+SDL_Renderer* MakeRenderer() {
+  SDL_Renderer* renderer = SDL_CreateRenderer(
+      kit.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (renderer != nullptr) return renderer;
+  KitLog("no accelerated renderer (%s); trying the software one",
+         SDL_GetError());
+  return SDL_CreateRenderer(kit.window, -1, SDL_RENDERER_SOFTWARE);
+}
+
+// Window, renderer, texture and cursor; -1 (after FailStart) on failure.
+int MakeWindow(const char* caption) {
+  // Fixed size without SDL_WINDOW_RESIZABLE: no resizing, no maximise box.
+  kit.window = SDL_CreateWindow(caption, SDL_WINDOWPOS_CENTERED_DISPLAY(0),
+                                SDL_WINDOWPOS_CENTERED_DISPLAY(0),
+                                kScreenWidth, kScreenHeight,
+                                SDL_WINDOW_HIDDEN);
+  if (kit.window == nullptr) return FailStartSdl("cannot make the window");
+  kit.renderer = MakeRenderer();
+  if (kit.renderer == nullptr) return FailStartSdl("cannot make a renderer");
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(kit.renderer, &info) == 0) {
+    KitLog("renderer %s%s%s", info.name,
+           (info.flags & SDL_RENDERER_SOFTWARE) ? ", software" : "",
+           (info.flags & SDL_RENDERER_PRESENTVSYNC) ? ", vsync" : "");
+  }
+  kit.texture = SDL_CreateTexture(kit.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                  SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
+                                  kScreenHeight);
+  if (kit.texture == nullptr) return FailStartSdl("cannot make the texture");
+  if (SDL_SetTextureBlendMode(kit.texture, SDL_BLENDMODE_NONE) != 0) {
+    KitLog("cannot switch blending off: %s", SDL_GetError());
+  }
+  kit.cursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+  if (kit.cursor != nullptr) {
+    SDL_SetCursor(kit.cursor);
+  } else {
+    KitLog("no arrow cursor: %s", SDL_GetError());
+  }
+  SDL_ShowCursor(kit.cursor_visible ? SDL_ENABLE : SDL_DISABLE);
+  // Black before and right after it is shown: X leaves a new window's
+  // contents undefined until something is drawn.
+  if (SDL_SetRenderDrawColor(kit.renderer, 0, 0, 0, 255) != 0 ||
+      SDL_RenderClear(kit.renderer) != 0) {
+    KitLog("cannot clear the window: %s", SDL_GetError());
+  }
+  SDL_RenderPresent(kit.renderer);
+  SDL_ShowWindow(kit.window);
+  SDL_RaiseWindow(kit.window);
+  SDL_RenderClear(kit.renderer);
+  SDL_RenderPresent(kit.renderer);
+  int x = 0, y = 0, width = 0, height = 0;
+  SDL_GetWindowPosition(kit.window, &x, &y);
+  SDL_GetWindowSize(kit.window, &width, &height);
+  KitLog("window \"%s\" %dx%d at (%d, %d)", caption, width, height, x, y);
+  return 0;
+}
+
+}  // namespace
+
+SdlKit& TheSdlKit() { return kit; }
 
 int StartKit() {
+  if (kit.started) return 0;
   KitLogOpen();
-  return KitCoreStart();
+  const char* caption = KitCurrentSettings().caption;
+  KitLog("starting the kit for \"%s\"", caption);
+  if (KitCurrentSettings().windowed == 0) {
+    KitLog("full screen is not offered: running in a window");
+  }
+  if (TakeOneCopyLock(caption) != 0) return -1;
+
+  // Exact pixels even if the window ever gets scaled.
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return FailStartSdl("no display");
+  kit.sdl_up = true;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  KitLog("video driver %s", driver != nullptr ? driver : "(none)");
+  // SDL falls back to these when no display can be reached; nobody would
+  // see the window.
+  if (driver == nullptr || std::strcmp(driver, "offscreen") == 0 ||
+      std::strcmp(driver, "dummy") == 0) {
+    return FailStart("no display (DISPLAY and WAYLAND_DISPLAY reach none)");
+  }
+  SDL_DisableScreenSaver();
+  KitLog("screen saver off");
+
+  if (MakeWindow(caption) != 0) return -1;
+  // The game takes no text: no input method.
+  SDL_StopTextInput();
+  SdlReadRefreshRate(kit);
+  SdlChoosePacing(kit);
+
+  if (KitCoreStart() != 0) {
+    KitCoreEnd();
+    return FailStart("cannot make the back buffer");
+  }
+  kit.started = true;
+  KitLog("kit started");
+  return 0;
 }
-int SetCursorVisible(int) { return 0; }
-int PumpMessages() { return -1; }
-int PresentFrame() { return 0; }
+
+int SetCursorVisible(int visible) {
+  kit.cursor_visible = visible != 0;
+  if (!kit.sdl_up) return 0;  // applied when the window is made
+  if (SDL_ShowCursor(kit.cursor_visible ? SDL_ENABLE : SDL_DISABLE) < 0) {
+    KitLog("cannot change the cursor: %s", SDL_GetError());
+    return -1;
+  }
+  return 0;
+}
+
 int EndKit() {
+  if (kit.started) SdlLogFrameRate(kit);
   KitCoreEnd();
+  TearDown();
+  KitLog("kit ended; screen saver back on");
   KitLogClose();
   return 0;
 }
-int ReadMousePosition(int* x, int* y) {
-  if (x) *x = 0;
-  if (y) *y = 0;
-  return 0;
-}
-int ReadMouseButtons() { return 0; }

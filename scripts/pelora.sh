@@ -13,6 +13,7 @@ packages=(
   fonts-ipafont-gothic
   libgtest-dev libbenchmark-dev libpixman-1-dev
   xvfb xauth
+  libxtst-dev
 )
 
 install_missing() {

@@ -1,0 +1,22 @@
+// One copy of the game at a time per user and window caption.
+// Platform-internal.
+#pragma once
+
+enum class OneCopyResult {
+  kAcquired,     // this copy holds the lock until ReleaseOneCopyLock or exit
+  kHeld,         // another live copy holds it
+  kUnavailable,  // no safe place for the lock (reason logged)
+};
+
+struct OneCopyLock {
+  OneCopyResult result = OneCopyResult::kUnavailable;
+  int fd = -1;  // open for as long as the lock is held
+  char path[1024] = "";
+};
+
+// Takes the lock named after identity in runtime_dir when that directory is
+// private to this user, otherwise in home_dir/.cache/pelora (made 0700 when
+// missing). Either directory may be null.
+OneCopyLock AcquireOneCopyLock(const char* identity, const char* runtime_dir,
+                               const char* home_dir);
+void ReleaseOneCopyLock(OneCopyLock& lock);

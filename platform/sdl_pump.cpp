@@ -1,0 +1,99 @@
+// Window events, and the pause while the window is not active.
+#include <SDL.h>
+
+#include "internal/sdl_state.h"
+#include "kit_lifetime.h"
+#include "kit_log.h"
+
+namespace {
+
+constexpr Uint32 kPauseIdleMs = 25;
+
+// Active: not minimised or hidden, and not told that the focus went
+// elsewhere. Without a window manager no focus event may ever come, so the
+// window counts as focused until it hears otherwise.
+bool IsActive(const SdlKit& kit) {
+  Uint32 flags = SDL_GetWindowFlags(kit.window);
+  return kit.focused &&
+         (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0;
+}
+
+void HandleWindowEvent(SdlKit& kit, const SDL_WindowEvent& event) {
+  switch (event.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+      if (!kit.closed) KitLog("window closed");
+      kit.closed = true;
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      if (kit.focused) KitLog("focus lost: the game waits");
+      kit.focused = false;
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      if (!kit.focused) KitLog("focus regained");
+      kit.focused = true;
+      break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+      KitLog("window minimised: the game waits");
+      break;
+    case SDL_WINDOWEVENT_RESTORED:
+      KitLog("window restored");
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
+      kit.needs_repaint = true;
+      break;
+    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+      SdlReadRefreshRate(kit);
+      break;
+    default:
+      break;
+  }
+}
+
+// Keys, text and mouse events are ignored: the mouse is polled, and no key
+// does anything.
+void HandleEvent(SdlKit& kit, const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:  // the last window's close, SIGINT or SIGTERM
+      if (!kit.closed) KitLog("quit requested");
+      kit.closed = true;
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.windowID == SDL_GetWindowID(kit.window)) {
+        HandleWindowEvent(kit, event.window);
+      }
+      break;
+    case SDL_DISPLAYEVENT:
+      SdlReadRefreshRate(kit);
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      kit.needs_repaint = true;
+      break;
+    default:
+      break;
+  }
+}
+
+void HandleWaitingEvents(SdlKit& kit) {
+  SDL_Event event;
+  while (SDL_PollEvent(&event) == 1) HandleEvent(kit, event);
+}
+
+}  // namespace
+
+int PumpMessages() {
+  SdlKit& kit = TheSdlKit();
+  if (!kit.started || kit.closed) return -1;
+  HandleWaitingEvents(kit);
+  // Paused: no frame runs until the window is active again. The back
+  // buffer still holds the last frame, since the next one begins after us.
+  while (!kit.closed && !IsActive(kit)) {
+    if (kit.needs_repaint) SdlShowBackBuffer(kit);
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, kPauseIdleMs) == 1) {
+      HandleEvent(kit, event);
+      HandleWaitingEvents(kit);
+    }
+  }
+  return kit.closed ? -1 : 0;
+}

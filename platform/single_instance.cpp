@@ -1,0 +1,191 @@
+// The one-copy rule as an advisory file lock.
+//
+// Why flock on a file in a directory private to the user:
+// - The lock belongs to the open file description, so it ends with the
+//   process however that ends (a crash or SIGKILL included): nothing stale is
+//   ever left to clean up, and the file itself is never deleted, since
+//   unlinking lock files is what makes such schemes racy.
+// - flock(LOCK_EX | LOCK_NB) tests and takes the lock in one step: two copies
+//   started together cannot both win.
+// - A lock in a shared directory such as /tmp could be pre-created, swapped
+//   for a symlink or held by another user. The directory used here is one
+//   that only this user can change ($XDG_RUNTIME_DIR when it is absolute,
+//   ours and neither group- nor world-writable, else ~/.cache/pelora made
+//   0700), opened with O_NOFOLLOW and checked with fstat on the open
+//   descriptor; the file is opened relative to that descriptor with
+//   O_NOFOLLOW, never truncated, and checked to be our own regular file.
+// - A Linux abstract socket name would also die with the process, but any
+//   user could squat it and keep every copy of ours from starting.
+// When no safe place exists the check is skipped (and logged): the worst
+// outcome then is two copies, never a file touched outside our directory.
+#include "internal/single_instance.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "kit_log.h"
+
+namespace {
+
+constexpr size_t kMaxNameLength = 200;  // well below NAME_MAX
+
+// The lock file's name: the identity with unsafe bytes as %XX, and a hash
+// instead of the tail when it would be too long.
+std::string LockFileName(const char* identity) {
+  std::string encoded;
+  std::uint64_t hash = 1469598103934665603ull;  // FNV-1a
+  const auto* bytes = reinterpret_cast<const unsigned char*>(identity);
+  for (const unsigned char* p = bytes; *p != 0; ++p) {
+    hash = (hash ^ *p) * 1099511628211ull;
+    bool plain = (*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') ||
+                 (*p >= '0' && *p <= '9') || *p == '.' || *p == '_' ||
+                 *p == '-';
+    if (plain) {
+      encoded += static_cast<char>(*p);
+    } else {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", *p);
+      encoded += hex;
+    }
+  }
+  if (encoded.size() > kMaxNameLength) {
+    char tail[24];
+    std::snprintf(tail, sizeof tail, "~%016llx",
+                  static_cast<unsigned long long>(hash));
+    encoded.resize(kMaxNameLength);
+    encoded += tail;
+  }
+  return "pelora-kit-" + encoded + ".lock";
+}
+
+// Opens name (relative to parent_fd, or absolute) as a directory that only
+// this user can change; -1 with the reason logged otherwise.
+int OpenPrivateDir(int parent_fd, const char* name) {
+  int fd = openat(parent_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW |
+                                       O_CLOEXEC);
+  if (fd < 0) {
+    KitLog("one-copy lock: cannot open directory %s: %s", name,
+           std::strerror(errno));
+    return -1;
+  }
+  struct stat info;
+  if (fstat(fd, &info) != 0) {
+    KitLog("one-copy lock: cannot examine %s: %s", name, std::strerror(errno));
+    close(fd);
+    return -1;
+  }
+  if (info.st_uid != geteuid() || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    KitLog("one-copy lock: %s is not private to this user (owner %u, mode %o)",
+           name, static_cast<unsigned>(info.st_uid),
+           static_cast<unsigned>(info.st_mode & 07777));
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// The directory for the lock: the runtime directory when it is private to
+// us, else ~/.cache/pelora. Writes the directory's path to where.
+int OpenLockDir(const char* runtime_dir, const char* home_dir,
+                std::string& where) {
+  if (runtime_dir != nullptr && runtime_dir[0] == '/') {
+    int fd = OpenPrivateDir(AT_FDCWD, runtime_dir);
+    if (fd >= 0) {
+      where = runtime_dir;
+      return fd;
+    }
+  } else {
+    KitLog("one-copy lock: no absolute XDG_RUNTIME_DIR");
+  }
+  if (home_dir == nullptr || home_dir[0] != '/') {
+    KitLog("one-copy lock: no absolute HOME");
+    return -1;
+  }
+  // The home directory and ~/.cache may be symlinks of the user's own
+  // making; only the last step, our own directory, must be private.
+  int home_fd = open(home_dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (home_fd < 0) {
+    KitLog("one-copy lock: cannot open HOME %s: %s", home_dir,
+           std::strerror(errno));
+    return -1;
+  }
+  if (mkdirat(home_fd, ".cache", 0700) != 0 && errno != EEXIST) {
+    KitLog("one-copy lock: cannot make %s/.cache: %s", home_dir,
+           std::strerror(errno));
+  }
+  int cache_fd = openat(home_fd, ".cache", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  close(home_fd);
+  if (cache_fd < 0) {
+    KitLog("one-copy lock: cannot open %s/.cache: %s", home_dir,
+           std::strerror(errno));
+    return -1;
+  }
+  if (mkdirat(cache_fd, "pelora", 0700) != 0 && errno != EEXIST) {
+    KitLog("one-copy lock: cannot make %s/.cache/pelora: %s", home_dir,
+           std::strerror(errno));
+  }
+  int fd = OpenPrivateDir(cache_fd, "pelora");
+  close(cache_fd);
+  where = std::string(home_dir) + "/.cache/pelora";
+  return fd;
+}
+
+}  // namespace
+
+OneCopyLock AcquireOneCopyLock(const char* identity, const char* runtime_dir,
+                               const char* home_dir) {
+  OneCopyLock lock;
+  std::string where;
+  int dir_fd = OpenLockDir(runtime_dir, home_dir, where);
+  if (dir_fd < 0) return lock;
+  std::string name = LockFileName(identity != nullptr ? identity : "");
+  std::snprintf(lock.path, sizeof lock.path, "%s/%s", where.c_str(),
+                name.c_str());
+  int fd = openat(dir_fd, name.c_str(),
+                  O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  close(dir_fd);
+  if (fd < 0) {
+    KitLog("one-copy lock: cannot open %s: %s", lock.path,
+           std::strerror(errno));
+    return lock;
+  }
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+      info.st_uid != geteuid()) {
+    KitLog("one-copy lock: %s is not a file of this user", lock.path);
+    close(fd);
+    return lock;
+  }
+  int status;
+  do {
+    status = flock(fd, LOCK_EX | LOCK_NB);
+  } while (status != 0 && errno == EINTR);
+  if (status == 0) {
+    lock.result = OneCopyResult::kAcquired;
+    lock.fd = fd;
+    return lock;
+  }
+  int error = errno;
+  close(fd);
+  if (error == EWOULDBLOCK) {
+    lock.result = OneCopyResult::kHeld;
+  } else {
+    KitLog("one-copy lock: cannot lock %s: %s", lock.path,
+           std::strerror(error));
+  }
+  return lock;
+}
+
+void ReleaseOneCopyLock(OneCopyLock& lock) {
+  if (lock.fd >= 0) close(lock.fd);  // closing the descriptor drops the lock
+  lock.fd = -1;
+  lock.result = OneCopyResult::kUnavailable;
+}

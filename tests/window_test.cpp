@@ -1,0 +1,512 @@
+// The real window on an X display: the game's own binary for the window,
+// the one-copy rule and the ways it ends; sdl_kit_probe (the same backend
+// with a fixed picture in the back buffer) for pixels, mouse, keys and the
+// pause. Skipped without DISPLAY; the project's test command provides one.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "test_support.h"
+
+// Xlib last: its macros (None, Bool, Status) clash with gtest's names.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+extern char** environ;
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string kGame = std::string(PELORA_BINARY_DIR) + "/pelora";
+constexpr auto kPatience = 10s;  // generous: the sanitizer build is slow
+
+struct Program {
+  pid_t pid = -1;
+  int to_stdin = -1;     // probe only
+  int from_stdout = -1;  // probe only
+};
+
+// The window of process pid that is mapped, or 0.
+Window FindWindowOf(Display* display, Window parent, pid_t pid) {
+  Atom pid_atom = XInternAtom(display, "_NET_WM_PID", False);
+  Window root_return, parent_return, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(display, parent, &root_return, &parent_return, &children,
+                  &count)) {
+    return 0;
+  }
+  Window found = 0;
+  for (unsigned i = 0; i < count && found == 0; ++i) {
+    Atom type;
+    int format;
+    unsigned long items, after;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, children[i], pid_atom, 0, 1, False,
+                           XA_CARDINAL, &type, &format, &items, &after,
+                           &data) == Success &&
+        data != nullptr && items == 1 &&
+        static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid) {
+      XWindowAttributes attributes;
+      if (XGetWindowAttributes(display, children[i], &attributes) &&
+          attributes.map_state == IsViewable) {
+        found = children[i];
+      }
+    }
+    if (data != nullptr) XFree(data);
+    if (found == 0) found = FindWindowOf(display, children[i], pid);
+  }
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+struct WindowTest : testing::Test {
+  Display* display = nullptr;
+  ScratchDir dir;
+  std::string runtime = dir.path + "/run";
+  std::deque<Program> started;  // a deque: Start's references stay valid
+
+  void SetUp() override {
+    if (std::getenv("DISPLAY") == nullptr) {
+      GTEST_SKIP() << "no X display (DISPLAY unset): run under xvfb-run";
+    }
+    display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr) << "cannot open the X display";
+    // Windows of other programs come and go while the tree is walked: an
+    // error then is no failure (Xlib's default handler would exit).
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    // A runtime directory of the test's own keeps the lock away from any
+    // game the user runs and from tests running beside this one.
+    ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+  }
+
+  void TearDown() override {
+    for (Program& program : started) {
+      if (program.to_stdin >= 0) close(program.to_stdin);
+      if (program.from_stdout >= 0) close(program.from_stdout);
+      if (program.pid > 0 && waitpid(program.pid, nullptr, WNOHANG) == 0) {
+        kill(program.pid, SIGKILL);
+        waitpid(program.pid, nullptr, 0);
+      }
+    }
+    if (display != nullptr) XCloseDisplay(display);
+  }
+
+  // Starts path in working directory cwd; its stderr goes to cwd/stderr.txt.
+  Program& Start(const std::string& path, const std::string& cwd,
+                 bool talk = false, bool with_display = true) {
+    // In the sanitizer build the system's D-Bus and GL libraries leave
+    // allocations at exit that LeakSanitizer reports, partly from modules
+    // already unloaded, so no suppression can name them; the kit's own
+    // allocations are leak-checked in the headless tests. Other sanitizer
+    // errors still end these programs with status 1.
+    std::string asan = "ASAN_OPTIONS=detect_leaks=0";
+    std::vector<std::string> strings;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      if (std::strncmp(*entry, "ASAN_OPTIONS=", 13) == 0) {
+        asan = std::string(*entry) + ":detect_leaks=0";
+      } else if (std::strncmp(*entry, "XDG_RUNTIME_DIR=", 16) != 0 &&
+                 (with_display ||
+                  (std::strncmp(*entry, "DISPLAY=", 8) != 0 &&
+                   std::strncmp(*entry, "WAYLAND_DISPLAY=", 16) != 0))) {
+        strings.push_back(*entry);
+      }
+    }
+    strings.push_back("XDG_RUNTIME_DIR=" + runtime);
+    strings.push_back(asan);
+    std::vector<char*> env;
+    for (std::string& s : strings) env.push_back(s.data());
+    env.push_back(nullptr);
+    std::string err_path = cwd + "/stderr.txt";
+    int in_pipe[2] = {-1, -1}, out_pipe[2] = {-1, -1};
+    if (talk && (pipe2(in_pipe, O_CLOEXEC) != 0 ||
+                 pipe2(out_pipe, O_CLOEXEC) != 0)) {
+      ADD_FAILURE() << "pipe: " << std::strerror(errno);
+    }
+    Program program;
+    program.pid = fork();
+    if (program.pid == 0) {
+      // Never outlive a test that crashed.
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (chdir(cwd.c_str()) != 0) _exit(120);
+      int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (err < 0 || dup2(err, STDERR_FILENO) < 0) _exit(121);
+      if (talk && (dup2(in_pipe[0], STDIN_FILENO) < 0 ||
+                   dup2(out_pipe[1], STDOUT_FILENO) < 0)) {
+        _exit(122);
+      }
+      char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+      execve(path.c_str(), argv, env.data());
+      _exit(123);
+    }
+    if (talk) {
+      close(in_pipe[0]);
+      close(out_pipe[1]);
+      program.to_stdin = in_pipe[1];
+      program.from_stdout = out_pipe[0];
+    }
+    started.push_back(program);
+    return started.back();
+  }
+
+  // The program's mapped window, waiting for it to appear; 0 if it never does.
+  Window AwaitWindow(pid_t pid) {
+    auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < deadline) {
+      Window window = FindWindowOf(display, DefaultRootWindow(display), pid);
+      if (window != 0) return window;
+      if (waitpid(pid, nullptr, WNOHANG) == pid) return 0;
+      std::this_thread::sleep_for(20ms);
+    }
+    return 0;
+  }
+
+  // The exit status (0-255), -1 for a signal, -2 if still running at the end.
+  static int AwaitExit(Program& program) {
+    auto deadline = std::chrono::steady_clock::now() + kPatience;
+    int status = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (waitpid(program.pid, &status, WNOHANG) == program.pid) {
+        program.pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(10ms);
+    }
+    return -2;
+  }
+
+  static bool StillRunning(const Program& program) {
+    return waitpid(program.pid, nullptr, WNOHANG) == 0;
+  }
+
+  // What a window manager sends when the player closes the window.
+  void SendDeleteWindow(Window window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(
+        XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+  }
+
+  // One answer of the probe to "mouse", or "" if none comes within wait.
+  static std::string AskMouse(Program& probe,
+                              std::chrono::milliseconds wait = 5000ms) {
+    if (write(probe.to_stdin, "mouse\n", 6) != 6) return "";
+    std::string answer;
+    auto deadline = std::chrono::steady_clock::now() + wait;
+    while (std::chrono::steady_clock::now() < deadline) {
+      pollfd input{probe.from_stdout, POLLIN, 0};
+      if (poll(&input, 1, 10) != 1) continue;
+      char c;
+      if (read(probe.from_stdout, &c, 1) != 1) return "";
+      if (c == '\n') return answer;
+      answer += c;
+    }
+    return "";
+  }
+
+  // Asks until the probe reports expected: its reading may lag the fake
+  // event by a frame. Returns the last answer.
+  static std::string AwaitMouse(Program& probe, const std::string& expected) {
+    std::string answer;
+    for (int i = 0; i < 50 && answer != expected; ++i) {
+      answer = AskMouse(probe);
+      if (answer != expected) std::this_thread::sleep_for(20ms);
+    }
+    return answer;
+  }
+
+  // The window's client area on the screen.
+  void WindowOrigin(Window window, int& x, int& y) {
+    Window child;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0,
+                          &x, &y, &child);
+  }
+};
+
+TEST_F(WindowTest, GameOpensAFixedCentredWindowTitledPelora) {
+  Program& game = Start(kGame, dir.path);
+  Window window = AwaitWindow(game.pid);
+  ASSERT_NE(window, 0u) << "no window; stderr: "
+                        << ReadFileBytes(dir.path + "/stderr.txt");
+
+  char* name = nullptr;
+  ASSERT_TRUE(XFetchName(display, window, &name));
+  EXPECT_STREQ(name, "Pelora");
+  XFree(name);
+  XWindowAttributes attributes;
+  ASSERT_TRUE(XGetWindowAttributes(display, window, &attributes));
+  EXPECT_EQ(attributes.width, 640);
+  EXPECT_EQ(attributes.height, 480);
+  int x = 0, y = 0;
+  WindowOrigin(window, x, y);
+  EXPECT_EQ(x, (DisplayWidth(display, DefaultScreen(display)) - 640) / 2);
+  EXPECT_EQ(y, (DisplayHeight(display, DefaultScreen(display)) - 480) / 2);
+  // Equal minimum and maximum: no resizing and no maximise box.
+  XSizeHints hints{};
+  long supplied = 0;
+  ASSERT_TRUE(XGetWMNormalHints(display, window, &hints, &supplied));
+  ASSERT_TRUE((hints.flags & PMinSize) && (hints.flags & PMaxSize));
+  EXPECT_EQ(hints.min_width, 640);
+  EXPECT_EQ(hints.min_height, 480);
+  EXPECT_EQ(hints.max_width, 640);
+  EXPECT_EQ(hints.max_height, 480);
+}
+
+TEST_F(WindowTest, ClosingOrSignallingEndsTheGameWithStatusZero) {
+  struct Case {
+    const char* name;
+    int signal;  // 0: the window manager's close
+  };
+  for (Case c : {Case{"close", 0}, Case{"SIGTERM", SIGTERM},
+                 Case{"SIGINT", SIGINT}}) {
+    SCOPED_TRACE(c.name);
+    Program& game = Start(kGame, dir.path);
+    Window window = AwaitWindow(game.pid);
+    ASSERT_NE(window, 0u);
+    if (c.signal == 0) {
+      SendDeleteWindow(window);
+    } else {
+      kill(game.pid, c.signal);
+    }
+    EXPECT_EQ(AwaitExit(game), 0);
+    std::string log = ReadFileBytes(dir.path + "/Log.txt");
+    EXPECT_NE(log.find(c.signal == 0 ? "window closed" : "quit requested"),
+              std::string::npos) << log;
+    EXPECT_NE(log.find("kit ended"), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(dir.path + "/savedata.dat"));
+  }
+}
+
+TEST_F(WindowTest, ASecondCopyEndsAtOnceAndTheFirstGoesOn) {
+  Program& first = Start(kGame, dir.path);
+  Window window = AwaitWindow(first.pid);
+  ASSERT_NE(window, 0u);
+
+  std::string other = dir.path + "/other";
+  fs::create_directory(other);
+  WriteFileBytes(other + "/Log.txt", "stale log of an earlier run\n");
+  Program& second = Start(kGame, other);
+  pid_t second_pid = second.pid;
+  EXPECT_EQ(AwaitExit(second), 255);
+  EXPECT_EQ(FindWindowOf(display, DefaultRootWindow(display), second_pid), 0u);
+  std::string log = ReadFileBytes(other + "/Log.txt");
+  EXPECT_EQ(log.find("stale"), std::string::npos) << "Log.txt not recreated";
+  EXPECT_NE(log.find("another copy"), std::string::npos) << log;
+  EXPECT_EQ(log.find("window \""), std::string::npos) << "a window was made";
+  std::string err = ReadFileBytes(other + "/stderr.txt");
+  EXPECT_FALSE(err.empty());
+  EXPECT_EQ(err.find('\n'), err.size() - 1) << "not one line: " << err;
+
+  EXPECT_TRUE(StillRunning(started[0]));
+  EXPECT_EQ(FindWindowOf(display, DefaultRootWindow(display), started[0].pid),
+            window);
+  SendDeleteWindow(window);
+  EXPECT_EQ(AwaitExit(started[0]), 0);
+}
+
+TEST_F(WindowTest, WithoutADisplayTheGameEndsWith255) {
+  Program& game = Start(kGame, dir.path, false, false);
+  EXPECT_EQ(AwaitExit(game), 255);
+  std::string log = ReadFileBytes(dir.path + "/Log.txt");
+  EXPECT_NE(log.find("no display"), std::string::npos) << log;
+  std::string err = ReadFileBytes(dir.path + "/stderr.txt");
+  EXPECT_EQ(err.find("pelora: cannot start: no display"), 0u) << err;
+  EXPECT_EQ(err.find('\n'), err.size() - 1) << "not one line: " << err;
+}
+
+TEST_F(WindowTest, AKilledCopyDoesNotBlockTheNext) {
+  Program& first = Start(kGame, dir.path);
+  ASSERT_NE(AwaitWindow(first.pid), 0u);
+  kill(first.pid, SIGKILL);
+  EXPECT_EQ(AwaitExit(first), -1);
+
+  Program& next = Start(kGame, dir.path);
+  Window window = AwaitWindow(next.pid);
+  ASSERT_NE(window, 0u) << ReadFileBytes(dir.path + "/Log.txt");
+  SendDeleteWindow(window);
+  EXPECT_EQ(AwaitExit(started[1]), 0);
+}
+
+TEST_F(WindowTest, TheWindowShowsTheBackBufferPixelForPixel) {
+  Program& probe = Start(PELORA_PROBE, dir.path, true);
+  Window window = AwaitWindow(probe.pid);
+  ASSERT_NE(window, 0u);
+  ASSERT_FALSE(AskMouse(probe).empty()) << "the probe runs no frames";
+  AskMouse(probe);  // one more frame: the pattern has been presented
+  XImage* image =
+      XGetImage(display, window, 0, 0, 640, 480, AllPlanes, ZPixmap);
+  ASSERT_NE(image, nullptr);
+  int wrong = 0;
+  std::string first_wrong;
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      unsigned long expected = ((x * 7) & 0xFF) << 16 | ((y * 5) & 0xFF) << 8 |
+                               ((x ^ y) & 0xFF);
+      unsigned long actual = XGetPixel(image, x, y) & 0xFFFFFF;
+      if (actual != expected && wrong++ == 0) {
+        first_wrong = "(" + std::to_string(x) + ", " + std::to_string(y) +
+                      "): " + std::to_string(actual) + " instead of " +
+                      std::to_string(expected);
+      }
+    }
+  }
+  XDestroyImage(image);
+  EXPECT_EQ(wrong, 0) << "first wrong pixel " << first_wrong;
+}
+
+TEST_F(WindowTest, MouseReadsClientPixelsAndTheKitsButtonMask) {
+  Program& probe = Start(PELORA_PROBE, dir.path, true);
+  Window window = AwaitWindow(probe.pid);
+  ASSERT_NE(window, 0u);
+  int origin_x = 0, origin_y = 0;
+  WindowOrigin(window, origin_x, origin_y);
+  int screen = DefaultScreen(display);
+
+  struct Point {
+    const char* name;
+    int x, y;
+  };
+  for (Point p : {Point{"top-left", 0, 0}, Point{"bottom-right", 639, 479},
+                  Point{"above and left", -25, -40},
+                  Point{"below and right", 700, 500},
+                  Point{"inside", 321, 123}}) {
+    SCOPED_TRACE(p.name);
+    XTestFakeMotionEvent(display, screen, origin_x + p.x, origin_y + p.y,
+                         CurrentTime);
+    XSync(display, False);
+    std::string expected =
+        std::to_string(p.x) + " " + std::to_string(p.y) + " 0";
+    EXPECT_EQ(AwaitMouse(probe, expected), expected);
+  }
+
+  struct Button {
+    const char* name;
+    unsigned x_button;
+    int mask;
+  };
+  for (Button b : {Button{"left", 1, 1}, Button{"right", 3, 2},
+                   Button{"middle", 2, 4}, Button{"back", 8, 8},
+                   Button{"forward", 9, 16}}) {
+    SCOPED_TRACE(b.name);
+    XTestFakeButtonEvent(display, b.x_button, True, CurrentTime);
+    XSync(display, False);
+    std::string down = "321 123 " + std::to_string(b.mask);
+    EXPECT_EQ(AwaitMouse(probe, down), down);
+    XTestFakeButtonEvent(display, b.x_button, False, CurrentTime);
+    XSync(display, False);
+    EXPECT_EQ(AwaitMouse(probe, "321 123 0"), "321 123 0");
+  }
+}
+
+TEST_F(WindowTest, KeysNeitherEndTheGameNorChangeTheWindow) {
+  Program& probe = Start(PELORA_PROBE, dir.path, true);
+  Window window = AwaitWindow(probe.pid);
+  ASSERT_NE(window, 0u);
+  XSetInputFocus(display, window, RevertToParent, CurrentTime);
+  XSync(display, False);
+  std::this_thread::sleep_for(500ms);  // SDL settles focus changes late
+  struct Press {
+    KeySym key;
+    KeySym modifier;  // NoSymbol: none
+  };
+  for (Press p : {Press{XK_Escape, NoSymbol}, Press{XK_Return, XK_Alt_L},
+                  Press{XK_F4, XK_Alt_L}, Press{XK_F11, NoSymbol},
+                  Press{XK_q, XK_Control_L}, Press{XK_space, NoSymbol}}) {
+    KeyCode modifier = p.modifier == NoSymbol
+                           ? 0 : XKeysymToKeycode(display, p.modifier);
+    KeyCode key = XKeysymToKeycode(display, p.key);
+    if (modifier != 0) XTestFakeKeyEvent(display, modifier, True, CurrentTime);
+    XTestFakeKeyEvent(display, key, True, CurrentTime);
+    XTestFakeKeyEvent(display, key, False, CurrentTime);
+    if (modifier != 0) XTestFakeKeyEvent(display, modifier, False, CurrentTime);
+  }
+  XSync(display, False);
+  // Two frames after the keys: they have been handled.
+  EXPECT_FALSE(AskMouse(probe).empty());
+  EXPECT_FALSE(AskMouse(probe).empty());
+  EXPECT_TRUE(StillRunning(probe));
+  XWindowAttributes attributes;
+  ASSERT_TRUE(XGetWindowAttributes(display, window, &attributes));
+  EXPECT_EQ(attributes.width, 640);
+  EXPECT_EQ(attributes.height, 480);
+}
+
+TEST_F(WindowTest, NoFrameRunsWhileTheFocusIsElsewhere) {
+  Program& probe = Start(PELORA_PROBE, dir.path, true);
+  Window window = AwaitWindow(probe.pid);
+  ASSERT_NE(window, 0u);
+  ASSERT_FALSE(AskMouse(probe).empty());
+  // Focus to a window of the test's own, as a window manager would give it
+  // to another program.
+  Window other = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0,
+                                     50, 50, 0, 0, 0);
+  XMapWindow(display, other);
+  XSync(display, False);
+  XSetInputFocus(display, window, RevertToParent, CurrentTime);
+  XSync(display, False);
+  std::this_thread::sleep_for(500ms);  // SDL settles focus changes late
+  XSetInputFocus(display, other, RevertToParent, CurrentTime);
+  XSync(display, False);
+
+  // The frame loop stops: the question is not answered while paused.
+  auto deadline = std::chrono::steady_clock::now() + kPatience;
+  std::string log;
+  while (log.find("focus lost") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(20ms);
+    log = ReadFileBytes(dir.path + "/Log.txt");
+  }
+  ASSERT_NE(log.find("focus lost"), std::string::npos) << log;
+  EXPECT_EQ(AskMouse(probe, 500ms), "") << "a frame ran while paused";
+
+  XSetInputFocus(display, window, RevertToParent, CurrentTime);
+  XSync(display, False);
+  // The question asked while paused is answered once the game goes on.
+  std::string answer;
+  char c = 0;
+  pollfd input{probe.from_stdout, POLLIN, 0};
+  while (c != '\n' && poll(&input, 1, 5000) == 1 &&
+         read(probe.from_stdout, &c, 1) == 1) {
+    answer += c;
+  }
+  EXPECT_FALSE(answer.empty()) << "no frame after the focus came back";
+  EXPECT_NE(ReadFileBytes(dir.path + "/Log.txt").find("focus regained"),
+            std::string::npos);
+
+  // Closing while paused ends the program with status 0.
+  XSetInputFocus(display, other, RevertToParent, CurrentTime);
+  XSync(display, False);
+  deadline = std::chrono::steady_clock::now() + kPatience;
+  while (AskMouse(probe, 200ms) != "" &&
+         std::chrono::steady_clock::now() < deadline) {
+  }
+  SendDeleteWindow(window);
+  EXPECT_EQ(AwaitExit(probe), 0);
+  XDestroyWindow(display, other);
+}
+
+}  // namespace
