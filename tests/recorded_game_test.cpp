@@ -5,6 +5,7 @@
 // (in an empty folder) and read the difference before committing it.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,13 @@
 namespace {
 
 const std::string kData = PELORA_SOURCE_DIR "/tests/data/";
+
+std::vector<std::string> Fields(const std::string& row) {
+  std::vector<std::string> fields;
+  std::istringstream in(row);
+  for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
+  return fields;
+}
 
 RunResult Replay(const std::string& script) {
   return RunProgram(PELORA_BINARY_DIR "/pelora-replay", {script});
@@ -45,6 +53,27 @@ TEST(RecordedGame, TheRecordSurvivesTheNextRun) {
   const std::vector<std::string> rows = Lines(next.out);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_NE(rows[1].find("\t-17688.7969\t"), std::string::npos) << rows[1];
+}
+
+TEST(RecordedGame, ARunEndedInMidFlightSavesNothing) {
+  ScratchDir dir;
+  const std::string old_record("\x00\x90\x17\xC6\x00\x40\x1C\xC6\x00\x90\x17\xC6", 12);
+  WriteFileBytes("savedata.dat", old_record);
+  // Caught at 340, full power, thrown up and to the left; the window closes
+  // 150 frames into the flight, past the old record.
+  std::string script = "0 0 1\n";
+  for (int i = 0; i < 32; ++i) script += "0 0 0\n";
+  for (int i = 0; i < 26; ++i) script += "0 0 1\n";
+  for (int i = 0; i < 82 + 150; ++i) script += "520 230 0\n";
+  WriteFileBytes("mid-flight", script);
+  const RunResult run = Replay("mid-flight");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> rows = Lines(run.out);
+  ASSERT_EQ(rows.size(), 1u + 1 + 32 + 26 + 82 + 150);
+  const std::vector<std::string> last = Fields(rows.back());
+  EXPECT_EQ(last[1], "Flying");
+  EXPECT_LT(std::stod(last[16]), -10000.0) << "the record in memory has moved on";
+  EXPECT_EQ(ReadFileBytes("savedata.dat"), old_record);
 }
 
 }  // namespace
