@@ -14,9 +14,6 @@ constexpr double kGoodTop = 330.0;          // inclusive
 constexpr double kGoodBottom = 350.0;       // inclusive
 constexpr double kBadTop = 310.0;           // at or above this height
 constexpr double kBadBottom = 370.0;        // at or below this height
-constexpr double kGoodRating = 1.2;
-constexpr double kPlainRating = 1.0;
-constexpr double kBadRating = 0.8;
 
 constexpr double kWrapBelow = 500.0;  // an uncaught fruit past this...
 constexpr double kWrapTo = -50.0;     // ...falls again from above

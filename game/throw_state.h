@@ -17,6 +17,11 @@ enum class Phase : std::int32_t {
 
 const char* PhaseName(Phase phase);
 
+// The catch ratings; the texts compare catch_rating with them exactly.
+constexpr double kGoodRating = 1.2;
+constexpr double kPlainRating = 1.0;
+constexpr double kBadRating = 0.8;
+
 struct ThrowState {
   Phase phase = Phase::Ready;
   // The initialisers are the start values ResetThrow gives every throw.

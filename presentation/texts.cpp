@@ -4,9 +4,6 @@
 
 namespace {
 
-// The ratings StepThrow stores, compared exactly.
-constexpr double kGoodRating = 1.2;
-constexpr double kBadRating = 0.8;
 constexpr double kThrowX = 300.0;     // distances are measured from here
 constexpr float kThrowXSingle = 300.0f;
 
