@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include "internal/png_messages.h"
+
 // Rows are decoded as B, G, R, A bytes straight into the 0xAARRGGBB words.
 static_assert(std::endian::native == std::endian::little);
 
@@ -17,22 +19,12 @@ namespace {
 
 constexpr std::uint64_t kMaxDecodedBytes = std::uint64_t{256} << 20;
 
-// What the libpng callbacks reach: plain data only, since they leave by
+// What the read callback reaches: plain data only, since errors leave by
 // longjmp.
 struct PngSource {
   std::FILE* file;
-  char message[200];
+  PngMessage error;
 };
-
-[[noreturn]] void OnPngError(png_structp png, png_const_charp message) {
-  auto* source = static_cast<PngSource*>(png_get_error_ptr(png));
-  std::snprintf(source->message, sizeof source->message, "%s", message);
-  png_longjmp(png, 1);
-}
-
-// Warnings (bad ancillary chunks and the like) are of no use to the player
-// and must not reach standard error.
-void OnPngWarning(png_structp, png_const_charp) {}
 
 void ReadFromFile(png_structp png, png_bytep data, png_size_t length) {
   auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
@@ -86,9 +78,9 @@ bool ReadRows(png_structp png, png_bytepp rows) {
 
 // Decodes an open file that starts with the 8-byte PNG signature.
 bool DecodeAfterSignature(std::FILE* file, KitImage* out, std::string* error) {
-  PngSource source{file, ""};
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source,
-                                           OnPngError, OnPngWarning);
+  PngSource source{file, {""}};
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source.error,
+                                           KeepPngError, DropPngWarning);
   if (png == nullptr) {
     *error = "libpng could not start";
     return false;
@@ -107,7 +99,7 @@ bool DecodeAfterSignature(std::FILE* file, KitImage* out, std::string* error) {
   std::vector<std::uint32_t> pixels;
   std::vector<png_bytep> rows;
   if (!ReadHeader(png, info, &header)) {
-    *error = source.message;
+    *error = source.error.text;
   } else if (header.width == 0 || header.height == 0 ||
              header.height > kMaxDecodedBytes / 4 / header.width) {
     // Checked on the header, before anything is allocated.
@@ -120,7 +112,7 @@ bool DecodeAfterSignature(std::FILE* file, KitImage* out, std::string* error) {
       rows[y] = reinterpret_cast<png_bytep>(pixels.data() + std::size_t{y} * header.width);
     }
     ok = ReadRows(png, rows.data());
-    if (!ok) *error = source.message;
+    if (!ok) *error = source.error.text;
   }
   png_destroy_read_struct(&png, &info, nullptr);
   if (!ok) return false;

@@ -9,38 +9,26 @@
 #include <cstring>
 #include <vector>
 
+#include "internal/png_messages.h"
 #include "kit_log.h"
 
 namespace {
 
-// Where libpng's error callback leaves its message before jumping back.
-struct PngWriteError {
-  char message[200];
-};
-
-[[noreturn]] void OnPngError(png_structp png, png_const_charp message) {
-  auto* error = static_cast<PngWriteError*>(png_get_error_ptr(png));
-  std::snprintf(error->message, sizeof error->message, "%s", message);
-  png_longjmp(png, 1);
-}
-
-void OnPngWarning(png_structp, png_const_charp) {}
-
 // The one function holding libpng's setjmp: plain pointers only, so that the
 // jump back skips no destructor.
 bool WriteRgbRows(std::FILE* file, png_bytep* rows, int width, int height,
-                  PngWriteError* error) {
+                  PngMessage* error) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, error,
-                                            OnPngError, OnPngWarning);
+                                            KeepPngError, DropPngWarning);
   if (png == nullptr) {
-    std::snprintf(error->message, sizeof error->message,
+    std::snprintf(error->text, sizeof error->text,
                   "libpng out of memory");
     return false;
   }
   png_infop info = png_create_info_struct(png);
   if (info == nullptr) {
     png_destroy_write_struct(&png, nullptr);
-    std::snprintf(error->message, sizeof error->message,
+    std::snprintf(error->text, sizeof error->text,
                   "libpng out of memory");
     return false;
   }
@@ -94,7 +82,7 @@ bool WritePngFile(const char* path, const PixelTarget& pixels,
 
   std::FILE* file = std::fopen(path, "wb");
   if (file == nullptr) return Fail(path, std::strerror(errno), error);
-  PngWriteError png_error{};
+  PngMessage png_error{};
   const bool written =
       WriteRgbRows(file, rows.data(), pixels.width, pixels.height, &png_error);
   // A full disk may show only when the last buffer goes out at close.
@@ -102,6 +90,6 @@ bool WritePngFile(const char* path, const PixelTarget& pixels,
   const int close_errno = errno;
   if (written && closed) return true;
   std::remove(path);
-  return Fail(path, written ? std::strerror(close_errno) : png_error.message,
+  return Fail(path, written ? std::strerror(close_errno) : png_error.text,
               error);
 }
