@@ -140,6 +140,12 @@ int StartKit() {
   }
   if (TakeOneCopyLock(caption) != 0) return -1;
 
+  // With no display named at all, say so before SDL's probing prints the
+  // display libraries' own complaints.
+  if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr &&
+      std::getenv("SDL_VIDEODRIVER") == nullptr) {
+    return FailStart("no display (DISPLAY and WAYLAND_DISPLAY are not set)");
+  }
   // Exact pixels even if the window ever gets scaled.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return FailStartSdl("no display");
