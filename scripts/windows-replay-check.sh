@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# The recorded game through pelora-replay.exe under Wine, against the Linux
+# rows (tests/data/recorded_game.tsv, which the Linux tests hold Linux to):
+#   scripts/windows-replay-check.sh BUILD_DIR
+set -euo pipefail
+
+build=$(cd "$1" && pwd)
+root=$(cd "$(dirname "$0")/.." && pwd)
+wine=${PELORA_WINE:-/usr/lib/wine/wine64}
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/pelora-replay-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cp -r "$root/picture" "$work/picture"
+(cd "$work" && "$wine" "$build/pelora-replay.exe" \
+   "Z:$root/tests/data/recorded_game.script" >rows.tsv 2>err.txt) ||
+  { cat "$work/err.txt" >&2; echo "replay check: pelora-replay.exe failed" >&2; exit 1; }
+/usr/bin/python3 "$root/scripts/compare-replay-rows.py" \
+  "$root/tests/data/recorded_game.tsv" "$work/rows.tsv" "$work/savedata.dat"

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# The real pelora.exe under Wine on an X display, driven from outside:
+#   scripts/windows-window-check.sh BUILD_DIR
+# The window is titled "Pelora" with a 640x480 client area; a throw played
+# with real mouse events lands and saves 12 bytes; a second copy ends with
+# 255 and opens no window; closing the window ends the game with 0.
+# Needs DISPLAY, xdotool, and the Wine settings of scripts/windows.sh.
+set -euo pipefail
+
+build=$(cd "$1" && pwd)
+root=$(cd "$(dirname "$0")/.." && pwd)
+wine=${PELORA_WINE:-/usr/lib/wine/wine64}
+[ -n "${DISPLAY:-}" ] || { echo "window check: no DISPLAY" >&2; exit 1; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/pelora-window-XXXXXX")
+game_pid=""
+cleanup() {
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cp -r "$root/picture" "$work/picture"
+
+fail() {
+  echo "window check: $*" >&2
+  [ -f "$work/Log.txt" ] && sed 's/^/  Log.txt: /' "$work/Log.txt" >&2
+  exit 1
+}
+
+# Waits up to $1 seconds for the command after it to succeed.
+wait_for() {
+  local limit=$1
+  shift
+  local deadline=$((SECONDS + limit))
+  until "$@"; do
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.1
+  done
+}
+
+(cd "$work" && exec "$wine" "$build/pelora.exe" </dev/null >/dev/null 2>&1) &
+game_pid=$!
+
+find_window() { window=$(xdotool search --name '^Pelora$' 2>/dev/null | head -n 1); [ -n "$window" ]; }
+window=""
+wait_for 60 find_window || fail "no window titled Pelora"
+wait_for 20 grep -q 'kit started' "$work/Log.txt" || fail "the kit did not start"
+
+# The client area as the game's own Windows calls report it, and the X
+# window Wine made for it.
+grep -q 'client area 640x480' "$work/Log.txt" || fail "the client area is not 640x480"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+[ "$WIDTH" -ge 640 ] && [ "$HEIGHT" -ge 480 ] || fail "the window is ${WIDTH}x${HEIGHT}"
+echo "window check: \"Pelora\", X window ${WIDTH}x${HEIGHT}, client 640x480"
+
+# A second copy in the same folder: refused at once, no second window.
+status=0
+(cd "$work" && "$wine" "$build/pelora.exe" </dev/null >/dev/null 2>&1) || status=$?
+[ "$status" -eq 255 ] || fail "a second copy ended with $status, not 255"
+[ "$(xdotool search --name '^Pelora$' | wc -l)" -eq 1 ] || fail "the second copy opened a window"
+echo "window check: a second copy ends with 255"
+
+# The throw. The client area's corner on the screen: the X window is the
+# client area when the window manager draws the frame, else Wine draws it
+# inside and the client sits at the bottom right of the X window.
+client_x=$((X + WIDTH - 640))
+client_y=$((Y + HEIGHT - 480))
+xdotool windowactivate "$window" 2>/dev/null || xdotool windowfocus "$window" || true
+xdotool mousemove $((client_x + 520)) $((client_y + 230))
+# Short clicks, each held for a few frames: the first starts the fall, one of
+# them lands while the fruit passes the hand and catches it (a weak throw,
+# too short a hold to crush it), the wind-up aims up and to the left.
+deadline=$((SECONDS + 60))
+until [ -f "$work/savedata.dat" ]; do
+  [ $SECONDS -lt $deadline ] || fail "no landing saved within 60 s"
+  xdotool mousedown 1
+  sleep 0.05
+  xdotool mouseup 1
+  sleep 0.04
+done
+sleep 0.5
+size=$(stat -c %s "$work/savedata.dat")
+[ "$size" -eq 12 ] || fail "savedata.dat has $size bytes, not 12"
+echo "window check: a throw by mouse landed and saved $(od -An -tx1 "$work/savedata.dat")"
+
+# Closing: Alt+F4 to the focused window, as a player would.
+xdotool windowactivate "$window" 2>/dev/null || true
+xdotool key --window "$window" alt+F4
+status=0
+timeout 30 tail --pid="$game_pid" -f /dev/null || fail "still running 30 s after Alt+F4"
+wait "$game_pid" || status=$?
+game_pid=""
+[ "$status" -eq 0 ] || fail "closing ended the game with $status, not 0"
+echo "window check: closing ends with 0"

@@ -1,0 +1,185 @@
+#!/usr/bin/env bash
+# Pelora for Windows x86_64: cross-built here with MinGW-w64, tested under Wine.
+#   scripts/windows.sh libs    the cross-built libraries only
+#   scripts/windows.sh build   libraries (once per version), then build-windows/
+#   scripts/windows.sh test    build, then every test under Wine: ctest, the
+#                              recorded game against Linux, the real window
+#   scripts/windows.sh zip     build, then out/pelora-VERSION-windows-x86_64.zip
+# SDL2, libpng, FreeType and GoogleTest are built from Debian's sources as
+# static libraries into ${PELORA_CACHE:-~/.cache/pelora}/mingw-NAME-VERSION/.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+cache=${PELORA_CACHE:-$HOME/.cache/pelora}
+build=$root/build-windows
+jobs=2
+toolchain=$root/cmake/mingw-w64-x86_64.cmake
+
+packages=(
+  cmake pkg-config dpkg-dev python3 python3-fonttools fonts-ipafont-gothic zip
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools
+  libz-mingw-w64-dev googletest wine wine64 xvfb xauth xdotool
+)
+
+say() { echo "windows: $*" >&2; }
+
+install_missing() {
+  local missing=() p
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' ||
+      missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  say "installing: ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  local log
+  log=$(mktemp)
+  if ! { "${sudo[@]}" apt-get update -qq &&
+         "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
+           -o Dpkg::Use-Pty=0 --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+    tail -n 40 "$log" >&2
+    say "installing the packages failed (whole log: $log)"
+    exit 1
+  fi
+  rm -f "$log"
+}
+
+# One CMake project cross-built and installed into PREFIX, unless PREFIX is
+# already complete. Arguments: PREFIX SOURCE_DIR CMAKE_OPTIONS...
+cross_build_lib() {
+  local prefix=$1 source=$2
+  shift 2
+  [ -f "$prefix/.complete" ] && return 0
+  say "building $(basename "$prefix")"
+  local work
+  work=$(mktemp -d "$cache/.build-XXXXXX")
+  rm -rf "$prefix"
+  local log=$work/log
+  if ! { cmake -S "$source" -B "$work" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+           -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+           -DBUILD_SHARED_LIBS=OFF "$@" &&
+         cmake --build "$work" -j "$jobs" &&
+         cmake --install "$work"; } >"$log" 2>&1; then
+    tail -n 40 "$log" >&2
+    say "building $(basename "$prefix") failed (whole log: $log)"
+    exit 1
+  fi
+  touch "$prefix/.complete"
+  rm -rf "$work"
+}
+
+# The unpacked Debian source of PACKAGE; sets src and version.
+debian_source() {
+  src=$(bash "$root/scripts/deb-source.sh" "$1" "$cache/deb-src")
+  version=${src##*/"$1"-}
+}
+
+build_libs() {
+  mkdir -p "$cache"
+  local src version
+  debian_source libsdl2
+  sdl=$cache/mingw-sdl2-$version
+  cross_build_lib "$sdl" "$src" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+
+  debian_source libpng1.6
+  png=$cache/mingw-libpng-$version
+  cross_build_lib "$png" "$src" -DPNG_SHARED=OFF -DPNG_STATIC=ON \
+    -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF
+
+  # FreeType's own inflate code instead of zlib; nothing else optional.
+  debian_source freetype
+  freetype=$cache/mingw-freetype-$version
+  cross_build_lib "$freetype" "$src" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
+    -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+
+  version=$(dpkg-query -W -f='${Version}' googletest)
+  gtest=$cache/mingw-googletest-$version
+  cross_build_lib "$gtest" /usr/src/googletest -Dgtest_disable_pthreads=OFF
+}
+
+# Wine in a prefix of its own under the build folder, quiet, without the
+# crash dialog (which waits forever when there is a display).
+export WINEPREFIX=$build/wine
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEARCH=win64
+wine=/usr/lib/wine/wine64
+[ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
+wineserver=/usr/lib/wine/wineserver
+[ -x "$wineserver" ] || wineserver=$(command -v wineserver)
+
+# A persistent wineserver, so that each program Wine runs does not start
+# its own and leave its helpers holding ctest's pipes open.
+wine_up() {
+  mkdir -p "$WINEPREFIX"
+  if [ ! -f "$WINEPREFIX/.pelora-ready" ]; then
+    say "making the Wine prefix"
+    "$wine" wineboot -i </dev/null >/dev/null 2>&1 || true
+    "$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD \
+      /d 0 /f </dev/null >/dev/null 2>&1
+    "$wineserver" -w
+    touch "$WINEPREFIX/.pelora-ready"
+  fi
+  "$wineserver" -p </dev/null >/dev/null 2>&1
+  "$wine" cmd /c exit </dev/null >/dev/null 2>&1 || true
+}
+wine_down() { "$wineserver" -k >/dev/null 2>&1 || true; }
+
+build_game() {
+  build_libs
+  wine_up
+  trap wine_down EXIT
+  cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DPELORA_BENCH=OFF \
+    "-DCMAKE_FIND_ROOT_PATH=$sdl;$png;$freetype;$gtest" >/dev/null
+  cmake --build "$build" -j "$jobs"
+}
+
+# The fallback face shipped beside the .exe: Debian's IPA Gothic cut down to
+# the characters the game writes and renamed, as its licence asks of a
+# changed copy; the licence (within Debian's copyright file) goes with it.
+fallback_font() {
+  local out=$1
+  # Debian's own python, the one its fonttools package serves.
+  /usr/bin/python3 "$root/scripts/subset-font.py" \
+    /usr/share/fonts/opentype/ipafont-gothic/ipag.ttf "$out/pelora-gothic.ttf"
+  cp /usr/share/doc/fonts-ipafont-gothic/copyright "$out/pelora-gothic-LICENSE.txt"
+}
+
+run_tests() {
+  with_x ctest --test-dir "$build" --output-on-failure -j "$jobs"
+  bash "$root/scripts/windows-replay-check.sh" "$build"
+  with_x bash "$root/scripts/windows-window-check.sh" "$build"
+}
+
+with_x() { xvfb-run -a -s "-screen 0 1024x768x24" "$@"; }
+
+version() {
+  sed -n 's/^project(pelora VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt"
+}
+
+make_zip() {
+  local v
+  v=$(version)
+  local name=pelora-${v:-0}-windows-x86_64
+  local stage=$build/zip/$name
+  rm -rf "$build/zip"
+  mkdir -p "$stage" "$root/out"
+  cp "$build/pelora.exe" "$build/pelora-replay.exe" "$stage/"
+  cp -r "$root/picture" "$stage/picture"
+  rm -rf "$stage/picture/src"
+  fallback_font "$stage"
+  cp "$root/dist/windows/README.txt" "$stage/README.txt"
+  rm -f "$root/out/$name.zip"
+  (cd "$build/zip" && zip -qr -X "$root/out/$name.zip" "$name")
+  say "made out/$name.zip"
+}
+
+case "${1:-zip}" in
+  libs) install_missing; build_libs ;;
+  build) install_missing; build_game ;;
+  test) install_missing; build_game; run_tests ;;
+  zip) install_missing; build_game; make_zip ;;
+  *) echo "usage: $0 build|test|zip" >&2; exit 2 ;;
+esac
