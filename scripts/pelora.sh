@@ -2,6 +2,7 @@
 # Set-up, build and run for Pelora on Debian or Ubuntu.
 #   scripts/pelora.sh play   installs what is missing, builds, starts the game
 #   scripts/pelora.sh test   installs what is missing, builds, runs every test
+#   scripts/pelora.sh windows [zip|test|build]   the Windows build (scripts/windows.sh)
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -77,8 +78,11 @@ case "${1:-}" in
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
       with_display ctest --test-dir "$root/build-sanitize" --output-on-failure -j "$jobs"
     ;;
+  windows)
+    exec bash "$root/scripts/windows.sh" "${@:2}"
+    ;;
   *)
-    echo "usage: $0 play|test" >&2
+    echo "usage: $0 play|test|windows" >&2
     exit 2
     ;;
 esac

@@ -95,7 +95,7 @@ build_libs() {
 
   version=$(dpkg-query -W -f='${Version}' googletest)
   gtest=$cache/mingw-googletest-$version
-  cross_build_lib "$gtest" /usr/src/googletest -Dgtest_disable_pthreads=OFF
+  cross_build_lib "$gtest" /usr/src/googletest
 }
 
 # Wine in a prefix of its own under the build folder, quiet, without the
