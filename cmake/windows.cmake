@@ -22,3 +22,29 @@ set_target_properties(PkgConfig::SDL2 PROPERTIES
 if(NOT DEFINED PELORA_HOST_DRIVE)
   set(PELORA_HOST_DRIVE "")
 endif()
+
+enable_language(RC)
+
+# What every Windows program of ours gets compiled in: the UTF-8 manifest and
+# binary standard streams (platform/windows/). Given to each executable
+# itself, since an object with no symbol anybody needs would stay behind in
+# a static library. Called once at the end of the top CMakeLists.txt.
+function(pelora_windows_programs)
+  set(dirs ${CMAKE_SOURCE_DIR})
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+      get_target_property(type ${target} TYPE)
+      if(type STREQUAL "EXECUTABLE")
+        target_sources(${target} PRIVATE
+          ${CMAKE_SOURCE_DIR}/platform/windows/program.rc
+          ${CMAKE_SOURCE_DIR}/platform/windows/binary_stdio.cpp)
+      endif()
+    endforeach()
+  endwhile()
+  # The game is a windowed program: no console comes up with it.
+  set_target_properties(pelora PROPERTIES WIN32_EXECUTABLE ON)
+endfunction()

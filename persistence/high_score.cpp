@@ -1,13 +1,8 @@
 #include "high_score.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <array>
 #include <bit>
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
 
 #include "kit_log.h"
 #include "kit_files.h"
@@ -46,34 +41,17 @@ HighScoreRecord RecordOf(const RecordImage& image) {
                          GetFloat(image.data() + 8)};
 }
 
-// Lays the file's leading bytes over the image; a short file leaves the rest.
-void ReadOver(int fd, RecordImage& image) {
-  std::size_t filled = 0;
-  while (filled < image.size()) {
-    const ssize_t got = read(fd, image.data() + filled, image.size() - filled);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      KitLog("High score: cannot read %s: %s", kSaveFile, std::strerror(errno));
-      return;
-    }
-    if (got == 0) return;
-    filled += static_cast<std::size_t>(got);
-  }
-}
-
 }  // namespace
 
 void LoadHighScore(HighScoreRecord& record) {
   RecordImage image = ImageOf(HighScoreRecord{});
-  // O_NONBLOCK: a FIFO in the file's place reads as empty instead of
-  // hanging start-up.
-  const int fd = open(kSaveFile, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd >= 0) {
-    ReadOver(fd, image);
-    close(fd);  // only read from, so its result tells nothing
-  } else if (errno != ENOENT) {
-    // No file is the first run, not a failure.
-    KitLog("High score: cannot open %s: %s", kSaveFile, std::strerror(errno));
+  // The file's leading bytes over the start values: a short file leaves the
+  // rest, and a read that fails midway keeps what came before it.
+  std::size_t got = 0;
+  FileError error;
+  // 1, no file, is the first run, not a failure.
+  if (ReadFileStart(kSaveFile, image.data(), image.size(), got, error) < 0) {
+    KitLog("High score: %s", error.message.c_str());
   }
   record = RecordOf(image);
 }

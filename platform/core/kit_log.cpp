@@ -10,8 +10,9 @@ std::FILE* log_file = nullptr;
 void KitLogOpen() {
   KitLogClose();
   std::remove("Log.txt");
-  // "w" also empties a Log.txt that could not be removed.
-  log_file = std::fopen("Log.txt", "w");
+  // "w" also empties a Log.txt that could not be removed; "b": line feeds
+  // stay line feeds on Windows too.
+  log_file = std::fopen("Log.txt", "wb");
 }
 
 void KitLog(const char* format, ...) {

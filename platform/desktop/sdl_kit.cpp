@@ -11,6 +11,9 @@
 #include "desktop/sdl_state.h"
 #include "kit_lifetime.h"
 #include "kit_log.h"
+#ifdef _WIN32
+#include "windows/desktop_windows.h"
+#endif
 
 namespace {
 SdlKit kit;
@@ -24,6 +27,9 @@ void TearDown() {
   if (kit.sdl_up) {
     SDL_EnableScreenSaver();
     SDL_Quit();
+#ifdef _WIN32
+    WindowsDesktopEnded();
+#endif
   }
   ReleaseOneCopyLock(kit.lock);
   kit = SdlKit{};
@@ -47,8 +53,12 @@ int FailStartSdl(const char* what) {
 
 // The one-copy check; -1 (after FailStart) when another copy runs.
 int TakeOneCopyLock(const char* caption) {
+#ifdef _WIN32
+  kit.lock = AcquireOneCopyLock(caption);
+#else
   kit.lock = AcquireOneCopyLock(caption, std::getenv("XDG_RUNTIME_DIR"),
                                 std::getenv("HOME"));
+#endif
   switch (kit.lock.result) {
     case OneCopyResult::kAcquired:
       KitLog("one-copy lock held: %s", kit.lock.path);
@@ -140,12 +150,16 @@ int StartKit() {
   }
   if (TakeOneCopyLock(caption) != 0) return -1;
 
+#ifdef _WIN32
+  WindowsDesktopBeforeVideo(caption);
+#else
   // With no display named at all, say so before SDL's probing prints the
   // display libraries' own complaints.
   if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr &&
       std::getenv("SDL_VIDEODRIVER") == nullptr) {
     return FailStart("no display (DISPLAY and WAYLAND_DISPLAY are not set)");
   }
+#endif
   // Exact pixels even if the window ever gets scaled.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return FailStartSdl("no display");
@@ -162,6 +176,9 @@ int StartKit() {
   KitLog("screen saver off");
 
   if (MakeWindow(caption) != 0) return -1;
+#ifdef _WIN32
+  WindowsDesktopWindowShown(kit.window);
+#endif
   // The game takes no text: no input method.
   SDL_StopTextInput();
   SdlReadRefreshRate(kit);

@@ -3,7 +3,11 @@
 
 #include <cstdint>
 
+#ifdef _WIN32
+#include "windows/single_instance.h"
+#else
 #include "posix/single_instance.h"
+#endif
 
 struct SDL_Window;
 struct SDL_Renderer;

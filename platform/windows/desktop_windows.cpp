@@ -1,0 +1,36 @@
+#include "windows/desktop_windows.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <windows.h>
+
+#include "kit_log.h"
+
+void WindowsDesktopBeforeVideo(const char* caption) {
+  // SDL registers its own class name unless one is registered first.
+  if (SDL_RegisterApp(caption, 0, nullptr) != 0) {
+    KitLog("cannot name the window class: %s", SDL_GetError());
+  }
+}
+
+void WindowsDesktopWindowShown(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  RECT client{};
+  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_WINDOWS &&
+      GetClientRect(info.info.win.window, &client)) {
+    KitLog("client area %ldx%ld", client.right - client.left, client.bottom - client.top);
+  } else {
+    KitLog("cannot read the client area: %s", SDL_GetError());
+  }
+  // ES_CONTINUOUS: in force until changed, not only for this call.
+  if (SetThreadExecutionState(ES_CONTINUOUS | ES_SYSTEM_REQUIRED | ES_DISPLAY_REQUIRED) ==
+      0) {
+    KitLog("cannot keep the display on (error %lu)", GetLastError());
+  }
+}
+
+void WindowsDesktopEnded() {
+  SetThreadExecutionState(ES_CONTINUOUS);
+  SDL_UnregisterApp();
+}

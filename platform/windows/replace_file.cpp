@@ -1,0 +1,119 @@
+// The safe whole-file replace with Windows' own calls: a new file beside the
+// target, flushed to the disk, then moved over the target in one step.
+#include <windows.h>
+// windows.h names its own ReplaceFile call; ours is the kit's.
+#undef ReplaceFile
+
+#include <cstdint>
+#include <string>
+
+#include "kit_files.h"
+#include "windows/wide_path.h"
+
+namespace {
+
+constexpr int kMaxNameAttempts = 100;
+
+// Records the last error with what was being done; always -1.
+int Fail(FileError& error, const char* action, const std::string& path,
+         DWORD code = GetLastError()) {
+  error.message = std::string(action) + " " + path;
+  if (code != 0) error.message += ": " + SystemMessage(code);
+  return -1;
+}
+
+// Refuses what a plain overwrite would have been refused, leaving the file
+// untouched. The read-only attribute is checked by name rather than left to
+// the move to refuse: Wine, unlike Windows, moves over a read-only file.
+int CheckExisting(const std::wstring& target, const std::string& name,
+                  FileError& error) {
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD code = GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND) return 0;
+    return Fail(error, "cannot look at", name, code);
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return Fail(error, "not a regular file:", name, 0);
+  }
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    return Fail(error, "read-only, left alone:", name, 0);
+  }
+  // Opened and closed unwritten: a file another program holds shut, or one
+  // we may not write, stays as it is.
+  HANDLE file = CreateFileW(target.c_str(), GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return Fail(error, "cannot open for writing", name);
+  CloseHandle(file);
+  return 0;
+}
+
+// A fresh file beside the target; CREATE_NEW is what guarantees no clash.
+HANDLE CreateBeside(const std::string& name, std::string& temp, FileError& error) {
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::uint64_t seed = GetTickCount64() ^
+                       (static_cast<std::uint64_t>(GetCurrentProcessId()) << 32);
+  for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
+    std::string suffix(6, 'X');
+    std::uint64_t digits = seed;
+    for (char& letter : suffix) {
+      letter = kLetters[digits % 62];
+      digits /= 62;
+    }
+    temp = name + "." + suffix;
+    HANDLE file = CreateFileW(WidePath(temp.c_str()).c_str(), GENERIC_WRITE, 0,
+                              nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) return file;
+    const DWORD code = GetLastError();
+    if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) {
+      Fail(error, "cannot create the new file", temp, code);
+      return INVALID_HANDLE_VALUE;
+    }
+    seed += 7777;
+  }
+  Fail(error, "cannot create the new file", temp);
+  return INVALID_HANDLE_VALUE;
+}
+
+// Writes every byte, flushes them to the disk and closes the file whatever
+// happens.
+int FillAndClose(HANDLE file, const std::string& temp, const unsigned char* bytes,
+                 std::size_t size, FileError& error) {
+  int status = 0;
+  while (status == 0 && size > 0) {
+    const DWORD chunk = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
+    DWORD written = 0;
+    if (!WriteFile(file, bytes, chunk, &written, nullptr) || written == 0) {
+      status = Fail(error, "cannot write", temp);
+    }
+    bytes += written;
+    size -= written;
+  }
+  if (status == 0 && !FlushFileBuffers(file)) status = Fail(error, "cannot flush", temp);
+  if (!CloseHandle(file) && status == 0) status = Fail(error, "cannot close", temp);
+  return status;
+}
+
+}  // namespace
+
+int ReplaceFile(const char* name, const unsigned char* bytes, std::size_t size,
+                FileError& error) {
+  const std::wstring target = WidePath(name);
+  if (CheckExisting(target, name, error) != 0) return -1;
+  std::string temp;
+  HANDLE file = CreateBeside(name, temp, error);
+  if (file == INVALID_HANDLE_VALUE) return -1;
+  const std::wstring wide_temp = WidePath(temp.c_str());
+  int status = FillAndClose(file, temp, bytes, size, error);
+  // WRITE_THROUGH: the call returns once the move itself is on the disk.
+  if (status == 0 && !MoveFileExW(wide_temp.c_str(), target.c_str(),
+                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    status = Fail(error, "cannot move into place", temp);
+  }
+  if (status != 0 && !DeleteFileW(wide_temp.c_str())) {
+    error.message += "; cannot remove it: " + SystemMessage(GetLastError());
+  }
+  return status;
+}

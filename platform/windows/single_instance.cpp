@@ -1,0 +1,89 @@
+// The one-copy rule as a named mutex in the session's namespace (Local\).
+//
+// Ownership, not mere existence, decides: a copy that dies without
+// releasing it (killed, crashed) leaves the mutex abandoned, and the next
+// wait takes it over, so nothing stale ever keeps the game from starting.
+// CreateMutex and the zero-timeout wait are one step each: of two copies
+// started together exactly one owns the mutex.
+#include "windows/single_instance.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "kit_log.h"
+
+namespace {
+
+constexpr std::size_t kMaxNameLength = 200;  // far below MAX_PATH
+
+// The mutex's name: the identity with bytes other than letters, digits and
+// ._- as %XX (a backslash would name a namespace), a hash for a long tail.
+std::string MutexName(const char* identity) {
+  std::string encoded;
+  std::uint64_t hash = 1469598103934665603ull;  // FNV-1a
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(identity);
+       *p != 0; ++p) {
+    hash = (hash ^ *p) * 1099511628211ull;
+    const bool plain = (*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') ||
+                       (*p >= '0' && *p <= '9') || *p == '.' || *p == '_' ||
+                       *p == '-';
+    if (plain) {
+      encoded += static_cast<char>(*p);
+    } else {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", *p);
+      encoded += hex;
+    }
+  }
+  if (encoded.size() > kMaxNameLength) {
+    char tail[24];
+    std::snprintf(tail, sizeof tail, "~%016llx",
+                  static_cast<unsigned long long>(hash));
+    encoded.resize(kMaxNameLength);
+    encoded += tail;
+  }
+  return "Local\\pelora-kit-" + encoded;
+}
+
+}  // namespace
+
+OneCopyLock AcquireOneCopyLock(const char* identity) {
+  OneCopyLock lock;
+  const std::string name = MutexName(identity != nullptr ? identity : "");
+  std::snprintf(lock.path, sizeof lock.path, "%s", name.c_str());
+  HANDLE mutex = CreateMutexA(nullptr, FALSE, name.c_str());
+  if (mutex == nullptr) {
+    KitLog("one-copy lock: cannot make the mutex %s (error %lu)", lock.path,
+           GetLastError());
+    return lock;
+  }
+  const DWORD waited = WaitForSingleObject(mutex, 0);
+  if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
+    if (waited == WAIT_ABANDONED) {
+      KitLog("one-copy lock: taken over from a copy that ended without releasing it");
+    }
+    lock.result = OneCopyResult::kAcquired;
+    lock.mutex = mutex;
+    return lock;
+  }
+  CloseHandle(mutex);
+  if (waited == WAIT_TIMEOUT) {
+    lock.result = OneCopyResult::kHeld;
+  } else {
+    KitLog("one-copy lock: cannot wait for %s (error %lu)", lock.path,
+           GetLastError());
+  }
+  return lock;
+}
+
+void ReleaseOneCopyLock(OneCopyLock& lock) {
+  if (lock.mutex != nullptr) {
+    ReleaseMutex(lock.mutex);
+    CloseHandle(lock.mutex);
+  }
+  lock.mutex = nullptr;
+  lock.result = OneCopyResult::kUnavailable;
+}

@@ -1,0 +1,123 @@
+// The Windows forms of the kit's services: the one-copy mutex and the safe
+// save. Built for Windows only.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kit_files.h"
+#include "test_support.h"
+#include "windows/single_instance.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A mutex belongs to a thread and is re-entrant for it, so a second copy is
+// played by another thread: what it gets when it asks.
+OneCopyResult AcquireElsewhere(const char* identity) {
+  OneCopyResult result = OneCopyResult::kUnavailable;
+  std::thread other([&] {
+    OneCopyLock lock = AcquireOneCopyLock(identity);
+    result = lock.result;
+    ReleaseOneCopyLock(lock);
+  });
+  other.join();
+  return result;
+}
+
+TEST(OneCopyMutex, ASecondCopyIsRefusedUntilTheFirstReleases) {
+  OneCopyLock first = AcquireOneCopyLock("Pelora test");
+  ASSERT_EQ(first.result, OneCopyResult::kAcquired) << first.path;
+  EXPECT_EQ(AcquireElsewhere("Pelora test"), OneCopyResult::kHeld);
+  EXPECT_EQ(AcquireElsewhere("Pelora test 2"), OneCopyResult::kAcquired);
+  ReleaseOneCopyLock(first);
+  EXPECT_EQ(AcquireElsewhere("Pelora test"), OneCopyResult::kAcquired);
+}
+
+TEST(OneCopyMutex, AHolderThatEndsWithoutReleasingLeavesItFree) {
+  std::thread holder([] {
+    OneCopyLock lock = AcquireOneCopyLock("Pelora abandoned");
+    ASSERT_EQ(lock.result, OneCopyResult::kAcquired);
+    // Ends owning it, as a killed process would.
+  });
+  holder.join();
+  OneCopyLock next = AcquireOneCopyLock("Pelora abandoned");
+  EXPECT_EQ(next.result, OneCopyResult::kAcquired);
+  ReleaseOneCopyLock(next);
+}
+
+TEST(OneCopyMutex, CaptionsThatAreNotPlainNamesStillWork) {
+  // A backslash would name a namespace; Shift-JIS bytes and a long caption
+  // must still give one mutex per caption.
+  const std::string long_caption(600, 'x');
+  for (const char* caption : {"a\\b", "\x83\x79\x83\x8D\x81\x5B\x83\x89", long_caption.c_str()}) {
+    OneCopyLock first = AcquireOneCopyLock(caption);
+    ASSERT_EQ(first.result, OneCopyResult::kAcquired) << caption;
+    EXPECT_EQ(AcquireElsewhere(caption), OneCopyResult::kHeld) << caption;
+    ReleaseOneCopyLock(first);
+  }
+}
+
+struct SafeSave : testing::Test {
+  ScratchDir dir;
+  const std::string bytes = std::string("\x00\x90\x17\xC6\x0A\x0D\x0A\x1A", 8);
+
+  int Save(const std::string& name, FileError& error) {
+    return ReplaceFile(name.c_str(), reinterpret_cast<const unsigned char*>(bytes.data()),
+                       bytes.size(), error);
+  }
+  // What the folder holds: no new file may be left beside the save.
+  static std::vector<std::string> Names() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(".")) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+TEST_F(SafeSave, WritesTheBytesExactlyOverNothingOrAnOlderFile) {
+  for (const char* before : {"", "an older and longer content\r\n"}) {
+    if (before[0] != '\0') WriteFileBytes("savedata.dat", before);
+    FileError error;
+    ASSERT_EQ(Save("savedata.dat", error), 0) << error.message;
+    EXPECT_EQ(ReadFileBytes("savedata.dat"), bytes);
+    EXPECT_EQ(Names(), std::vector<std::string>{"savedata.dat"});
+    fs::remove("savedata.dat");
+  }
+}
+
+TEST_F(SafeSave, LeavesAReadOnlyFileAlone) {
+  WriteFileBytes("savedata.dat", "old");
+  ASSERT_TRUE(SetFileAttributesW(L"savedata.dat", FILE_ATTRIBUTE_READONLY));
+  FileError error;
+  EXPECT_EQ(Save("savedata.dat", error), -1);
+  EXPECT_NE(error.message.find("read-only"), std::string::npos) << error.message;
+  SetFileAttributesW(L"savedata.dat", FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(ReadFileBytes("savedata.dat"), "old");
+  EXPECT_EQ(Names(), std::vector<std::string>{"savedata.dat"});
+}
+
+TEST_F(SafeSave, RefusesAFolderInTheFilesPlace) {
+  fs::create_directory("savedata.dat");
+  FileError error;
+  EXPECT_EQ(Save("savedata.dat", error), -1);
+  EXPECT_TRUE(fs::is_directory("savedata.dat"));
+  EXPECT_EQ(Names(), std::vector<std::string>{"savedata.dat"});
+}
+
+TEST_F(SafeSave, FindsAFolderWithAnyCharactersInItsName) {
+  const char* folder = "\xE3\x83\x9A\xE3\x83\xAD\xE3\x83\xBC\xE3\x83\xA9 \xC3\xA9";  // ペローラ é
+  ASSERT_TRUE(CreateDirectoryW(L"\x30DA\x30ED\x30FC\x30E9 \x00E9", nullptr));
+  FileError error;
+  ASSERT_EQ(Save(std::string(folder) + "/savedata.dat", error), 0) << error.message;
+  EXPECT_EQ(ReadFileBytes(std::string(folder) + "/savedata.dat"), bytes);
+}
+
+}  // namespace
