@@ -133,6 +133,12 @@ build_game() {
   cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=Release -DPELORA_BENCH=OFF \
     "-DCMAKE_FIND_ROOT_PATH=$sdl;$png;$freetype;$gtest" >/dev/null
+  # The face the programs find beside them, the tests' included, where the
+  # system has no Japanese Gothic (as under Wine).
+  [ -f "$build/font/pelora-gothic.ttf" ] || fallback_font "$build/font"
+  mkdir -p "$build/tests"
+  cp "$build/font/pelora-gothic.ttf" "$build/"
+  cp "$build/font/pelora-gothic.ttf" "$build/tests/"
   cmake --build "$build" -j "$jobs"
 }
 
@@ -141,6 +147,7 @@ build_game() {
 # changed copy; the licence (within Debian's copyright file) goes with it.
 fallback_font() {
   local out=$1
+  mkdir -p "$out"
   # Debian's own python, the one its fonttools package serves.
   /usr/bin/python3 "$root/scripts/subset-font.py" \
     /usr/share/fonts/opentype/ipafont-gothic/ipag.ttf "$out/pelora-gothic.ttf"
@@ -169,7 +176,7 @@ make_zip() {
   cp "$build/pelora.exe" "$build/pelora-replay.exe" "$stage/"
   cp -r "$root/picture" "$stage/picture"
   rm -rf "$stage/picture/src"
-  fallback_font "$stage"
+  cp "$build/font/pelora-gothic.ttf" "$build/font/pelora-gothic-LICENSE.txt" "$stage/"
   cp "$root/dist/windows/README.txt" "$stage/README.txt"
   rm -f "$root/out/$name.zip"
   (cd "$build/zip" && zip -qr -X "$root/out/$name.zip" "$name")
