@@ -46,11 +46,12 @@ install_missing() {
 }
 
 # One CMake project cross-built and installed into PREFIX, unless PREFIX is
-# already complete. Arguments: PREFIX SOURCE_DIR CMAKE_OPTIONS...
+# already complete with the same options. Arguments: PREFIX SOURCE_DIR
+# CMAKE_OPTIONS...
 cross_build_lib() {
   local prefix=$1 source=$2
   shift 2
-  [ -f "$prefix/.complete" ] && return 0
+  [ "$(cat "$prefix/.complete" 2>/dev/null)" = "$*" ] && return 0
   say "building $(basename "$prefix")"
   local work
   work=$(mktemp -d "$cache/.build-XXXXXX")
@@ -65,7 +66,7 @@ cross_build_lib() {
     say "building $(basename "$prefix") failed (whole log: $log)"
     exit 1
   fi
-  touch "$prefix/.complete"
+  echo "$*" >"$prefix/.complete"
   rm -rf "$work"
 }
 
@@ -87,10 +88,11 @@ build_libs() {
   cross_build_lib "$png" "$src" -DPNG_SHARED=OFF -DPNG_STATIC=ON \
     -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF
 
-  # FreeType's own inflate code instead of zlib; nothing else optional.
+  # The system's zlib, which libpng links too (FreeType's own copy of it
+  # would clash); nothing else optional.
   debian_source freetype
   freetype=$cache/mingw-freetype-$version
-  cross_build_lib "$freetype" "$src" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
+  cross_build_lib "$freetype" "$src" -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
     -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 
   version=$(dpkg-query -W -f='${Version}' googletest)
@@ -121,7 +123,8 @@ wine_up() {
     "$wineserver" -w
     touch "$WINEPREFIX/.pelora-ready"
   fi
-  "$wineserver" -p </dev/null >/dev/null 2>&1
+  # Already running (a run before this one) is as good.
+  "$wineserver" -p </dev/null >/dev/null 2>&1 || true
   "$wine" cmd /c exit </dev/null >/dev/null 2>&1 || true
 }
 wine_down() { "$wineserver" -k >/dev/null 2>&1 || true; }
@@ -131,7 +134,7 @@ build_game() {
   wine_up
   trap wine_down EXIT
   cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_BUILD_TYPE=Release -DPELORA_BENCH=OFF \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELORA_BENCH=OFF \
     "-DCMAKE_FIND_ROOT_PATH=$sdl;$png;$freetype;$gtest" >/dev/null
   # The face the programs find beside them, the tests' included, where the
   # system has no Japanese Gothic (as under Wine).
@@ -154,9 +157,10 @@ fallback_font() {
   cp /usr/share/doc/fonts-ipafont-gothic/copyright "$out/pelora-gothic-LICENSE.txt"
 }
 
+# ctest runs each test program through Wine (the recorded game's comparison
+# with Linux among them); the real window needs an X display.
 run_tests() {
-  with_x ctest --test-dir "$build" --output-on-failure -j "$jobs"
-  bash "$root/scripts/windows-replay-check.sh" "$build"
+  ctest --test-dir "$build" --output-on-failure -j "$jobs"
   with_x bash "$root/scripts/windows-window-check.sh" "$build"
 }
 

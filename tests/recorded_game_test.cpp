@@ -27,6 +27,10 @@ RunResult Replay(const std::string& script) {
 }
 
 TEST(RecordedGame, ReproducesEveryRow) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the last bits of values from atan2, cos and sin may differ "
+                  "from Linux: compared by scripts/compare-replay-rows.py";
+#endif
   ScratchDir dir;
   const RunResult run = Replay(kData + "recorded_game.script");
   ASSERT_EQ(run.status, 0) << run.err;

@@ -146,6 +146,12 @@ TEST(ReplayRows, NumbersMatchPrintf) {
     char row[kReplayRowMax];
     const std::string text(row, FormatReplayRow(1, game, row));
     char expected[64];
+    if (std::isnan(value)) {
+      // Spelt as on Linux everywhere; MinGW's printf drops the minus sign.
+      EXPECT_EQ(text.rfind("1\tReady\tnan\t", 0), 0u) << text;
+      EXPECT_NE(text.find("\t-nan\t80\t"), std::string::npos) << text;
+      continue;
+    }
     std::snprintf(expected, sizeof expected, "1\tReady\t%.17g\t", value);
     EXPECT_EQ(text.rfind(expected, 0), 0u) << value << ": " << text;
     std::snprintf(expected, sizeof expected, "\t%.17g\t80\t", -value);

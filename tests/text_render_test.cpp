@@ -177,6 +177,7 @@ TEST_F(KitText, ReusedHandleKeepsItsNumber) {
   EXPECT_EQ(KitTextAdvance(again, "i"), 10);
 }
 
+#ifndef _WIN32  // fontconfig's lookup; Windows looks in fixed folders
 // Runs the kit with a fontconfig set-up of its own, written to the scratch
 // folder, holding only the given font folder (none: no fonts at all).
 struct OwnFontConfig {
@@ -223,5 +224,7 @@ TEST(KitTextFallback, WithoutJapaneseTheBestFaceStillDraws) {
   EXPECT_NE(log.find("lacking Japanese characters"), std::string::npos) << log;
   EXPECT_NE(log.find("DejaVu Sans Mono"), std::string::npos) << log;
 }
+
+#endif
 
 }  // namespace

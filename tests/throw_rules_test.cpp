@@ -194,8 +194,11 @@ TEST(ThrowRules, WindUpTurnsTheArmFor81FramesThenThrows) {
   EXPECT_EQ(t.state.windup_frames, -1);
   EXPECT_EQ(t.state.fruit_x, 300.0) << "the throw frame does not move the fruit";
   EXPECT_EQ(t.state.fruit_y, 340.0);
-  EXPECT_EQ(t.state.vel_x, std::cos(kPi) * 100.0 * 1.2);
-  EXPECT_EQ(t.state.vel_y, std::sin(kPi) * 100.0 * 1.2);
+  // The maths library's own cosine and sine, as the game gets them: the
+  // compiler's folding of sin(pi) need not agree with every library's.
+  volatile double aim = kPi;
+  EXPECT_EQ(t.state.vel_x, std::cos(aim) * 100.0 * 1.2);
+  EXPECT_EQ(t.state.vel_y, std::sin(aim) * 100.0 * 1.2);
 }
 
 TEST(ThrowRules, AimFollowsTheCursorWithItsLimits) {

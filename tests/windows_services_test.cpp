@@ -2,6 +2,8 @@
 // save. Built for Windows only.
 #include <gtest/gtest.h>
 #include <windows.h>
+// windows.h names its own ReplaceFile call; the one tested is the kit's.
+#undef ReplaceFile
 
 #include <algorithm>
 #include <filesystem>

@@ -132,7 +132,8 @@ bool DecodePngFile(const char* path, KitImage* out, std::string* error,
   *missing_file = false;
   std::FILE* file = std::fopen(path, "rb");
   if (file == nullptr) {
-    *missing_file = true;
+    // Only an absent file is missing; Windows also refuses to open a folder.
+    *missing_file = errno == ENOENT || errno == ENOTDIR;
     *error = std::strerror(errno);
     return false;
   }

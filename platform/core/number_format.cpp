@@ -245,7 +245,8 @@ bool PutOther(Output& o, const Conversion& c, va_list& args) {
       if (Is(c, "t")) return PutPrintf(o, pattern, va_arg(args, ptrdiff_t));
       return PutPrintf(o, pattern, va_arg(args, unsigned));
     case 'c':
-      if (Is(c, "l")) return PutPrintf(o, pattern, va_arg(args, wint_t));
+      // As promoted through "...": int where wint_t is narrower (Windows).
+      if (Is(c, "l")) return PutPrintf(o, pattern, va_arg(args, decltype(+wint_t{})));
       return PutPrintf(o, pattern, va_arg(args, int));
     case 's':
       if (Is(c, "l")) return PutPrintf(o, pattern, va_arg(args, const wchar_t*));

@@ -3,6 +3,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <utility>
 
@@ -21,6 +23,26 @@ int frame_number = 0;
 bool end_logged = false;
 std::deque<int> queued_buttons;  // readings a test wants before the frame's
 
+// The program's own name, for its messages on stderr.
+const char* ProgramName() {
+#ifdef _WIN32
+  // The C runtime's path of the .exe: its last part, without ".exe".
+  static char name[260] = "";
+  if (name[0] == '\0' && _pgmptr != nullptr) {
+    const char* base = _pgmptr;
+    for (const char* p = _pgmptr; *p != '\0'; ++p) {
+      if (*p == '\\' || *p == '/') base = p + 1;
+    }
+    std::snprintf(name, sizeof name, "%s", base);
+    char* dot = std::strrchr(name, '.');
+    if (dot != nullptr) *dot = '\0';
+  }
+  return name;
+#else
+  return program_invocation_short_name;
+#endif
+}
+
 // Writes the back buffer for the frame in progress; a failure is reported
 // and the run goes on.
 void WriteShot() {
@@ -32,7 +54,7 @@ void WriteShot() {
     KitLog("shot %s written", path.c_str());
   } else {
     std::fprintf(stderr, "%s: cannot write shot %s: %s\n",
-                 program_invocation_short_name, path.c_str(), error.c_str());
+                 ProgramName(), path.c_str(), error.c_str());
   }
 }
 }  // namespace
@@ -68,7 +90,7 @@ int StartKit() {
          shot_dir.empty() ? "off" : shot_dir.c_str());
   if (KitCoreStart() == -1) {
     std::fprintf(stderr, "%s: the kit could not start (see Log.txt)\n",
-                 program_invocation_short_name);
+                 ProgramName());
     KitLogClose();
     return -1;
   }
