@@ -166,18 +166,24 @@ run_tests() {
 
 with_x() { xvfb-run -a -s "-screen 0 1024x768x24" "$@"; }
 
+# The project's VERSION when it has one, else what git says of the commit.
 version() {
-  sed -n 's/^project(pelora VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt"
+  local v
+  v=$(sed -n 's/^project(pelora VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+  [ -n "$v" ] || v=$(git -C "$root" describe --tags --always --dirty 2>/dev/null || true)
+  echo "${v:-0}"
 }
 
 make_zip() {
   local v
   v=$(version)
-  local name=pelora-${v:-0}-windows-x86_64
+  local name=pelora-$v-windows-x86_64
   local stage=$build/zip/$name
   rm -rf "$build/zip"
   mkdir -p "$stage" "$root/out"
-  cp "$build/pelora.exe" "$build/pelora-replay.exe" "$stage/"
+  # Without the debugging information the build keeps.
+  x86_64-w64-mingw32-strip -o "$stage/pelora.exe" "$build/pelora.exe"
+  x86_64-w64-mingw32-strip -o "$stage/pelora-replay.exe" "$build/pelora-replay.exe"
   cp -r "$root/picture" "$stage/picture"
   rm -rf "$stage/picture/src"
   cp "$build/font/pelora-gothic.ttf" "$build/font/pelora-gothic-LICENSE.txt" "$stage/"
