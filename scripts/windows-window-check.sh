@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The real pelora.exe under Wine on an X display, driven from outside:
-#   scripts/windows-window-check.sh BUILD_DIR
-# The window is titled "Pelora" with a 640x480 client area; a throw played
-# with real mouse events lands and saves 12 bytes; a second copy ends with
-# 255 and opens no window; closing the window ends the game with 0.
-# Needs DISPLAY, xdotool, and the Wine settings of scripts/windows.sh.
+#   scripts/windows-window-check.sh DIR [SCREENSHOT.png]
+# DIR holds pelora.exe (a build folder, or the unpacked zip with its own
+# picture/). The window is titled "Pelora" with a 640x480 client area and
+# the texts drawn; a throw played with real mouse events lands and saves 12
+# bytes; a second copy ends with 255 and opens no window; closing the window
+# ends the game with 0. Needs DISPLAY, xdotool, ImageMagick's import and
+# the Wine settings of scripts/windows.sh.
 set -euo pipefail
 
 build=$(cd "$1" && pwd)
@@ -19,7 +21,11 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-cp -r "$root/picture" "$work/picture"
+if [ -d "$build/picture" ]; then
+  cp -r "$build/picture" "$work/picture"
+else
+  cp -r "$root/picture" "$work/picture"
+fi
 
 fail() {
   echo "window check: $*" >&2
@@ -38,6 +44,10 @@ wait_for() {
   done
 }
 
+# Wine's Direct3D shows nothing on Xvfb (its OpenGL and SDL's software
+# renderer do), so the check takes SDL's software one; the game itself keeps
+# Direct3D, the renderer every Windows has.
+export SDL_RENDER_DRIVER=software
 (cd "$work" && exec "$wine" "$build/pelora.exe" </dev/null >/dev/null 2>&1) &
 game_pid=$!
 
@@ -52,6 +62,18 @@ grep -q 'client area 640x480' "$work/Log.txt" || fail "the client area is not 64
 eval "$(xdotool getwindowgeometry --shell "$window")"
 [ "$WIDTH" -ge 640 ] && [ "$HEIGHT" -ge 480 ] || fail "the window is ${WIDTH}x${HEIGHT}"
 echo "window check: \"Pelora\", X window ${WIDTH}x${HEIGHT}, client 640x480"
+
+# The texts: the Japanese face found, and text-grey pixels (64, 64, 64) on
+# the first screen, where only the start prompt and the high score are.
+face=$(sed -n 's/^font: face //p' "$work/Log.txt" | head -n 1)
+[ -n "$face" ] || fail "no face for the texts"
+sleep 1
+import -window "$window" "$work/shot.png"
+grey=$(convert "$work/shot.png" -fill black +opaque "rgb(64,64,64)" -fill white \
+  -opaque "rgb(64,64,64)" -format "%[fx:round(mean*w*h)]" info:)
+[ -z "${2:-}" ] || cp "$work/shot.png" "$2"
+[ "$grey" -gt 200 ] || fail "the texts are not drawn ($grey text-grey pixels)"
+echo "window check: texts drawn ($grey text-grey pixels) with $face"
 
 # A second copy in the same folder: refused at once, no second window.
 status=0

@@ -16,9 +16,9 @@ jobs=2
 toolchain=$root/cmake/mingw-w64-x86_64.cmake
 
 packages=(
-  cmake pkg-config dpkg-dev python3 python3-fonttools fonts-ipafont-gothic zip
+  cmake pkg-config dpkg-dev python3 python3-fonttools fonts-ipafont-gothic zip unzip
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools
-  libz-mingw-w64-dev googletest wine wine64 xvfb xauth xdotool
+  libz-mingw-w64-dev googletest wine wine64 xvfb xauth xdotool imagemagick
 )
 
 say() { echo "windows: $*" >&2; }
@@ -70,9 +70,16 @@ cross_build_lib() {
   rm -rf "$work"
 }
 
-# The unpacked Debian source of PACKAGE; sets src and version.
+# The unpacked Debian source of PACKAGE; sets src and version. The choice is
+# remembered, so that later runs ask no server (deb-source.sh would try the
+# newer, incomplete versions again every time).
 debian_source() {
-  src=$(bash "$root/scripts/deb-source.sh" "$1" "$cache/deb-src")
+  local chosen=$cache/deb-src/$1.chosen
+  src=$(cat "$chosen" 2>/dev/null || true)
+  if [ -z "$src" ] || [ ! -d "$src" ]; then
+    src=$(bash "$root/scripts/deb-source.sh" "$1" "$cache/deb-src")
+    echo "$src" >"$chosen"
+  fi
   version=${src##*/"$1"-}
 }
 
@@ -158,10 +165,15 @@ fallback_font() {
 }
 
 # ctest runs each test program through Wine (the recorded game's comparison
-# with Linux among them); the real window needs an X display.
+# with Linux among them); then the zip's own pelora.exe plays on an X display.
 run_tests() {
   ctest --test-dir "$build" --output-on-failure -j "$jobs"
-  with_x bash "$root/scripts/windows-window-check.sh" "$build"
+  make_zip
+  rm -rf "$build/unzipped"
+  mkdir -p "$build/unzipped"
+  (cd "$build/unzipped" && unzip -q "$root/out/$zip_name.zip")
+  with_x bash "$root/scripts/windows-window-check.sh" "$build/unzipped/$zip_name" \
+    "$build/window.png"
 }
 
 with_x() { xvfb-run -a -s "-screen 0 1024x768x24" "$@"; }
@@ -178,6 +190,7 @@ make_zip() {
   local v
   v=$(version)
   local name=pelora-$v-windows-x86_64
+  zip_name=$name
   local stage=$build/zip/$name
   rm -rf "$build/zip"
   mkdir -p "$stage" "$root/out"
