@@ -75,9 +75,12 @@ grey=$(convert "$work/shot.png" -fill black +opaque "rgb(64,64,64)" -fill white 
 [ "$grey" -gt 200 ] || fail "the texts are not drawn ($grey text-grey pixels)"
 echo "window check: texts drawn ($grey text-grey pixels) with $face"
 
-# A second copy in the same folder: refused at once, no second window.
+# A second copy, started from a folder of its own so that its Log.txt does
+# not replace the first one's: refused at once, no second window.
+mkdir -p "$work/second"
 status=0
-(cd "$work" && "$wine" "$build/pelora.exe" </dev/null >/dev/null 2>&1) || status=$?
+(cd "$work/second" && "$wine" "$build/pelora.exe" </dev/null >/dev/null 2>&1) || status=$?
+grep -q 'another copy' "$work/second/Log.txt" || fail "the second copy's log does not say why"
 [ "$status" -eq 255 ] || fail "a second copy ended with $status, not 255"
 [ "$(xdotool search --name '^Pelora$' | wc -l)" -eq 1 ] || fail "the second copy opened a window"
 echo "window check: a second copy ends with 255"
@@ -89,16 +92,18 @@ client_x=$((X + WIDTH - 640))
 client_y=$((Y + HEIGHT - 480))
 xdotool windowactivate "$window" 2>/dev/null || xdotool windowfocus "$window" || true
 xdotool mousemove $((client_x + 520)) $((client_y + 230))
-# Short clicks, each held for a few frames: the first starts the fall, one of
-# them lands while the fruit passes the hand and catches it (a weak throw,
-# too short a hold to crush it), the wind-up aims up and to the left.
-deadline=$((SECONDS + 60))
+# Clicks held for a few frames and let go for longer, so that every press
+# and every release shows in some frame even when frames come slowly under
+# Wine: the first starts the fall, one of them lands while the fruit passes
+# the hand and catches it (a weak throw, far too short a hold to crush it),
+# the wind-up aims up and to the left.
+deadline=$((SECONDS + 90))
 until [ -f "$work/savedata.dat" ]; do
-  [ $SECONDS -lt $deadline ] || fail "no landing saved within 60 s"
+  [ $SECONDS -lt $deadline ] || fail "no landing saved within 90 s"
   xdotool mousedown 1
-  sleep 0.05
+  sleep 0.12
   xdotool mouseup 1
-  sleep 0.04
+  sleep 0.2
 done
 sleep 0.5
 size=$(stat -c %s "$work/savedata.dat")
@@ -114,3 +119,25 @@ wait "$game_pid" || status=$?
 game_pid=""
 [ "$status" -eq 0 ] || fail "closing ended the game with $status, not 0"
 echo "window check: closing ends with 0"
+
+# A copy killed outright leaves nothing that keeps the next one out.
+start_game() {
+  rm -f "$work/Log.txt"
+  (cd "$work" && exec "$wine" "$build/pelora.exe" </dev/null >/dev/null 2>&1) &
+  game_pid=$!
+  window=""
+  wait_for 60 find_window || fail "no window titled Pelora"
+  wait_for 20 grep -q 'kit started' "$work/Log.txt" || fail "the kit did not start"
+}
+start_game
+kill -KILL "$game_pid"
+wait "$game_pid" 2>/dev/null || true
+wait_for 20 sh -c '! xdotool search --name "^Pelora\$" >/dev/null' || fail "the killed copy's window stays"
+start_game
+xdotool key --window "$window" alt+F4
+timeout 30 tail --pid="$game_pid" -f /dev/null || fail "still running 30 s after Alt+F4"
+status=0
+wait "$game_pid" || status=$?
+game_pid=""
+[ "$status" -eq 0 ] || fail "the copy after a killed one ended with $status"
+echo "window check: a killed copy leaves the next one free to start"

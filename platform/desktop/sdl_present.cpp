@@ -41,12 +41,23 @@ std::int64_t NowNs() {
 }
 
 void SleepUntil(std::int64_t deadline_ns) {
+#ifdef _WIN32
+  // MinGW's clock_nanosleep knows only the realtime clock and fails at once
+  // for ours, which would leave the frames unpaced. Whole milliseconds of
+  // sleep (SDL has Windows tick every millisecond), then yield to the end.
+  for (;;) {
+    const std::int64_t left = deadline_ns - NowNs();
+    if (left <= 0) return;
+    SDL_Delay(left > 2000000 ? static_cast<Uint32>((left - 1000000) / 1000000) : 0);
+  }
+#else
   timespec until;
   until.tv_sec = static_cast<time_t>(deadline_ns / kNsPerSecond);
   until.tv_nsec = static_cast<long>(deadline_ns % kNsPerSecond);
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) ==
          EINTR) {
   }
+#endif
 }
 
 // From now on our own grid paces the frames; the renderer's sync, if any, is
