@@ -2,10 +2,12 @@
 
 #include <cmath>
 
+#include "throw_numbers.h"
+
 namespace {
 
-constexpr double kThrowX = 300.0;     // distances are measured from here
-constexpr float kThrowXSingle = 300.0f;
+// The high score is worked out in single precision, as the record is kept.
+constexpr float kThrowXSingle = static_cast<float>(kThrowX);
 
 void Add(TextLines& list, int x, int y, TextCall call, const char* text,
          double value = 0.0) {
