@@ -62,7 +62,11 @@ install_missing() {
 # Fetches a Debian source package into the cache; prints "folder version".
 fetch_source() {
   local pkg=$1 dir
-  dir=$(bash "$root/scripts/deb-source.sh" "$pkg" "$cache/deb-src")
+  mkdir -p "$cache/deb-src"
+  dir=$(bash "$root/scripts/deb-source.sh" "$pkg" "$cache/deb-src" 2>>"$cache/deb-src/fetch.log") || {
+    tail -n 20 "$cache/deb-src/fetch.log" >&2
+    exit 1
+  }
   echo "$dir" "${dir##*/"$pkg"-}"
 }
 
@@ -169,7 +173,7 @@ build_page() {  # output folder
     -DPELORA_WASM_PREFIXES="$zlib_dir;$png_dir;$freetype_dir" \
     -DPELORA_TESTS=OFF -DPELORA_BENCH=OFF >/dev/null
   make_font "$build/page-data"
-  cmake --build "$build" -j "$jobs"
+  cmake --build "$build" -j "$jobs" --target pelora_page pelora_replay_node
   rm -rf "$out"
   mkdir -p "$out"
   cp "$build"/web/index.html "$build"/web/pelora.js "$build"/web/pelora.wasm \
