@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "internal/raster.h"
+#include "core/raster.h"
 
 #ifdef PELORA_HAVE_PIXMAN
 #include <pixman.h>

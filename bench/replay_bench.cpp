@@ -12,7 +12,7 @@
 
 #include "game.h"
 #include "headless.h"
-#include "internal/png_write.h"
+#include "codecs/png_write.h"
 #include "kit_lifetime.h"
 #include "replay_rows.h"
 
@@ -108,19 +108,20 @@ void BM_ReplayFrames(benchmark::State& state) {
   for (int i = 0; i < frames; ++i) {
     script.push_back(ScriptFrame{i % 640, i % 480, (i / 7) % 2, false});
   }
+  GameWatcher rows;
+  rows.started = [](const Game&, void* file) {
+    WriteReplayHeader(static_cast<std::FILE*>(file));
+  };
+  rows.frame_done = [](const Game& game, void* file) {
+    WriteReplayRow(static_cast<std::FILE*>(file), HeadlessFrameNumber(), game);
+  };
+  rows.context = out;
   for (auto _ : state) {
     HeadlessSetScript(script, "");
-    Game game;
-    if (StartGame(game) == -1) {
+    if (RunGame(&rows) == -1) {
       state.SkipWithError("the kit did not start");
       break;
     }
-    WriteReplayHeader(out);
-    while (PumpMessages() == 0) {
-      RunFrame(game);
-      WriteReplayRow(out, HeadlessFrameNumber(), game);
-    }
-    EndKit();
   }
   std::fclose(out);
   state.SetItemsProcessed(state.iterations() * frames);

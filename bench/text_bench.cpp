@@ -6,7 +6,7 @@
 #include <string>
 
 #include "headless.h"
-#include "internal/number_format.h"
+#include "core/number_format.h"
 #include "kit_lifetime.h"
 #include "texts.h"
 

@@ -32,10 +32,25 @@ void RunFrame(Game& game) {
   PresentFrame();
 }
 
-int RunGame() {
+bool StepGame(Game& game) {
+  if (PumpMessages() != 0) return false;
+  RunFrame(game);
+  return true;
+}
+
+void EndGame() { EndKit(); }
+
+int RunGame(const GameWatcher* watcher) {
+  const GameWatcher none;
+  if (watcher == nullptr) watcher = &none;
   Game game;
   if (StartGame(game) == -1) return -1;
-  while (PumpMessages() == 0) RunFrame(game);
-  EndKit();
+  if (watcher->started != nullptr) watcher->started(game, watcher->context);
+  while (StepGame(game)) {
+    if (watcher->frame_done != nullptr) {
+      watcher->frame_done(game, watcher->context);
+    }
+  }
+  EndGame();
   return 0;
 }

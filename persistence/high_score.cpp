@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "kit_log.h"
-#include "replace_file.h"
+#include "kit_files.h"
 
 namespace {
 

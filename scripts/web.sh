@@ -132,11 +132,14 @@ build_freetype() {
   work=$(mktemp -d)
   log=$work/build.log
   rm -rf "$out"
-  # Only TrueType outlines are read: no compressed or colour fonts.
+  # Only TrueType outlines are read: no colour fonts. zlib is the one above,
+  # not FreeType's own copy, which would clash with it at the link.
   quietly "$log" emcmake cmake -S "$src" -B "$work/build" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$out" \
     -DBUILD_SHARED_LIBS=OFF \
-    -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+    -DFT_REQUIRE_ZLIB=ON -DZLIB_INCLUDE_DIR="$zlib_dir/include" \
+    -DZLIB_LIBRARY="$zlib_dir/lib/libz.a" \
+    -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
     -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
   quietly "$log" cmake --build "$work/build" -j "$jobs"
   quietly "$log" cmake --install "$work/build"

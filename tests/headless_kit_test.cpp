@@ -7,7 +7,7 @@
 #include <string>
 
 #include "headless.h"
-#include "internal/png_decode.h"
+#include "codecs/png_decode.h"
 #include "kit_lifetime.h"
 #include "kit_mouse.h"
 #include "test_support.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "headless.h"
-#include "internal/image_store.h"
-#include "internal/png_decode.h"
+#include "core/image_store.h"
+#include "codecs/png_decode.h"
 #include "kit_image.h"
 #include "kit_lifetime.h"
 #include "kit_log.h"

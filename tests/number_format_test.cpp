@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "internal/number_format.h"
+#include "core/number_format.h"
 
 namespace {
 

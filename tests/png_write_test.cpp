@@ -1,5 +1,5 @@
 // Shots written as PNG files: every pixel kept, failures reported.
-#include "internal/png_write.h"
+#include "codecs/png_write.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "internal/png_decode.h"
+#include "codecs/png_decode.h"
 #include "kit_log.h"
 #include "png_header.h"
 #include "test_support.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "internal/raster.h"
+#include "core/raster.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "internal/png_decode.h"
+#include "codecs/png_decode.h"
 #include "png_header.h"
 #include "test_support.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "headless.h"
-#include "internal/image_store.h"
+#include "core/image_store.h"
 #include "kit_lifetime.h"
 #include "scene.h"
 #include "test_support.h"

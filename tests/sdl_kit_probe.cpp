@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "internal/back_buffer.h"
+#include "core/back_buffer.h"
 #include "kit_lifetime.h"
 #include "kit_mouse.h"
 

@@ -2,15 +2,25 @@
 
 #include "game.h"
 #include "headless.h"
-#include "kit_lifetime.h"
 #include "test_support.h"
 
 TEST(Smoke, StartsAndEndsHeadless) {
   ScratchDir dir;
-  Game game;
   HeadlessSetScript({ScriptFrame{}}, "");
-  ASSERT_EQ(StartGame(game), 0);
-  while (PumpMessages() == 0) RunFrame(game);
-  EndKit();
-  EXPECT_EQ(game.throw_state.phase, Phase::Ready);
+  struct Seen {
+    int starts = 0;
+    int frames = 0;
+    Phase last_phase = Phase::Result;
+  } seen;
+  GameWatcher watcher;
+  watcher.started = [](const Game&, void* s) { ++static_cast<Seen*>(s)->starts; };
+  watcher.frame_done = [](const Game& game, void* s) {
+    ++static_cast<Seen*>(s)->frames;
+    static_cast<Seen*>(s)->last_phase = game.throw_state.phase;
+  };
+  watcher.context = &seen;
+  ASSERT_EQ(RunGame(&watcher), 0);
+  EXPECT_EQ(seen.starts, 1);
+  EXPECT_EQ(seen.frames, 1);
+  EXPECT_EQ(seen.last_phase, Phase::Ready);
 }

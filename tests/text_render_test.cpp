@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "headless.h"
-#include "internal/text_render.h"
+#include "codecs/text_render.h"
 #include "kit_lifetime.h"
 #include "kit_text.h"
 #include "test_support.h"

@@ -9,8 +9,8 @@
 
 #include "web_loop.h"
 #include "web_page.h"
-#include "internal/back_buffer.h"
-#include "internal/kit_core.h"
+#include "core/back_buffer.h"
+#include "core/kit_core.h"
 #include "kit_lifetime.h"
 #include "kit_log.h"
 #include "kit_mouse.h"

@@ -12,7 +12,6 @@
 
 #include "game.h"
 #include "headless.h"
-#include "kit_lifetime.h"
 #include "replay_rows.h"
 #include "replay_script.h"
 
@@ -72,17 +71,18 @@ bool MakeShotFolder(const std::string& dir) {
   return false;
 }
 
-// The game's run as RunGame does it, with a row after every frame.
+void WriteHeader(const Game&, void*) { WriteReplayHeader(stdout); }
+void WriteRow(const Game& game, void*) {
+  WriteReplayRow(stdout, HeadlessFrameNumber(), game);
+}
+
+// The game's own run, with a row after every frame.
 int RunReplay(std::vector<ScriptFrame> frames, std::string shot_dir) {
   HeadlessSetScript(std::move(frames), std::move(shot_dir));
-  Game game;
-  if (StartGame(game) == -1) return -1;
-  WriteReplayHeader(stdout);
-  while (PumpMessages() == 0) {
-    RunFrame(game);
-    WriteReplayRow(stdout, HeadlessFrameNumber(), game);
-  }
-  EndKit();
+  GameWatcher rows;
+  rows.started = WriteHeader;
+  rows.frame_done = WriteRow;
+  if (RunGame(&rows) == -1) return -1;
   if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
     std::perror("pelora-replay: writing standard output");
     return kStatusOutputFailed;

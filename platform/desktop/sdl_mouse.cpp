@@ -1,8 +1,8 @@
 // Polled mouse reading for the desktop backend.
 #include <SDL.h>
 
-#include "internal/back_buffer.h"
-#include "internal/sdl_state.h"
+#include "core/back_buffer.h"
+#include "desktop/sdl_state.h"
 #include "kit_mouse.h"
 
 namespace {

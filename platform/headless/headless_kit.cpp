@@ -6,8 +6,8 @@
 #include <deque>
 #include <utility>
 
-#include "internal/kit_core.h"
-#include "internal/png_write.h"
+#include "core/kit_core.h"
+#include "codecs/png_write.h"
 #include "kit_lifetime.h"
 #include "kit_log.h"
 #include "kit_mouse.h"

@@ -7,10 +7,10 @@
 #include <string>
 #include <utility>
 
-#include "internal/back_buffer.h"
-#include "internal/image_store.h"
-#include "internal/png_decode.h"
-#include "internal/raster.h"
+#include "core/back_buffer.h"
+#include "core/image_store.h"
+#include "codecs/png_decode.h"
+#include "core/raster.h"
 #include "kit_log.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "back_buffer.h"
+#include "core/back_buffer.h"
 
 // 8-bit RGB, alpha dropped. false when the file cannot be written: the reason
 // goes to the log and, when error is given, to *error; no partial file stays.

@@ -1,4 +1,4 @@
-#include "internal/number_format.h"
+#include "core/number_format.h"
 
 #include <cmath>
 #include <cstddef>

@@ -1,5 +1,5 @@
 // Shots of the back buffer as 8-bit RGB PNG files, written with libpng.
-#include "internal/png_write.h"
+#include "codecs/png_write.h"
 
 #include <png.h>
 
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "internal/png_messages.h"
+#include "codecs/png_messages.h"
 #include "kit_log.h"
 
 namespace {

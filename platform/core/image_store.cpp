@@ -1,4 +1,4 @@
-#include "internal/image_store.h"
+#include "core/image_store.h"
 
 #include <memory>
 

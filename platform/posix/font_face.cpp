@@ -1,4 +1,4 @@
-#include "internal/font_face.h"
+#include "posix/font_face.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "internal/single_instance.h"
+#include "posix/single_instance.h"
 
 struct SDL_Window;
 struct SDL_Renderer;

@@ -13,7 +13,7 @@
 // premultiplied copies of every picture, with the black key turned into
 // alpha. This loop samples the exact mapping, blends straight alpha, and is
 // faster on every frame measured.
-#include "internal/raster.h"
+#include "core/raster.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,12 +1,12 @@
-#include "internal/kit_core.h"
+#include "core/kit_core.h"
 
 #include <cstring>
 #include <vector>
 
-#include "internal/back_buffer.h"
-#include "internal/image_store.h"
+#include "core/back_buffer.h"
+#include "core/image_store.h"
 #include "kit_log.h"
-#include "internal/text_render.h"
+#include "codecs/text_render.h"
 #include "kit_lifetime.h"
 
 namespace {

@@ -18,7 +18,7 @@
 //   user could squat it and keep every copy of ours from starting.
 // When no safe place exists the check is skipped (and logged): the worst
 // outcome then is two copies, never a file touched outside our directory.
-#include "internal/single_instance.h"
+#include "posix/single_instance.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

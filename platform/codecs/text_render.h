@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "back_buffer.h"
+#include "core/back_buffer.h"
 
 // The kit's own 16-pixel font, never a handle the game holds.
 constexpr std::int32_t kKitDefaultFont = -2;

@@ -2,9 +2,9 @@
 
 #include <cstdarg>
 
-#include "internal/back_buffer.h"
-#include "internal/number_format.h"
-#include "internal/text_render.h"
+#include "core/back_buffer.h"
+#include "core/number_format.h"
+#include "codecs/text_render.h"
 #include "kit_log.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Window events, and the pause while the window is not active.
 #include <SDL.h>
 
-#include "internal/sdl_state.h"
+#include "desktop/sdl_state.h"
 #include "kit_lifetime.h"
 #include "kit_log.h"
 

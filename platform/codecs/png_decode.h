@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "image_store.h"
+#include "core/image_store.h"
 
 // Reads the whole file. false, with a reason in error, for anything that is
 // not a readable picture within the size limit; missing_file (may be null)

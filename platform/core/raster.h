@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "back_buffer.h"
-#include "image_store.h"
+#include "core/back_buffer.h"
+#include "core/image_store.h"
 
 struct PivotDraw {
   int x, y;              // screen point where the pivot lands

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "internal/back_buffer.h"
-#include "internal/kit_core.h"
-#include "internal/sdl_state.h"
+#include "core/back_buffer.h"
+#include "core/kit_core.h"
+#include "desktop/sdl_state.h"
 #include "kit_lifetime.h"
 #include "kit_log.h"
 

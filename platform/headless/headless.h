@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "internal/back_buffer.h"
+#include "core/back_buffer.h"
 
 struct ScriptFrame {
   int x = 0;

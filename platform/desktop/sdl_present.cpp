@@ -20,8 +20,8 @@
 
 #include <cerrno>
 
-#include "internal/back_buffer.h"
-#include "internal/sdl_state.h"
+#include "core/back_buffer.h"
+#include "desktop/sdl_state.h"
 #include "kit_lifetime.h"
 #include "kit_log.h"
 

@@ -1,4 +1,4 @@
-#include "replace_file.h"
+#include "kit_files.h"
 
 #include <fcntl.h>
 #include <limits.h>

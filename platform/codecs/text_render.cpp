@@ -1,4 +1,4 @@
-#include "internal/text_render.h"
+#include "codecs/text_render.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "internal/font_face.h"
+#include "posix/font_face.h"
 #include "kit_log.h"
 
 namespace {

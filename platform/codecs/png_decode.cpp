@@ -1,4 +1,4 @@
-#include "internal/png_decode.h"
+#include "codecs/png_decode.h"
 
 #include <png.h>
 
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "internal/png_messages.h"
+#include "codecs/png_messages.h"
 
 // Rows are decoded as B, G, R, A bytes straight into the 0xAARRGGBB words.
 static_assert(std::endian::native == std::endian::little);

@@ -1,4 +1,4 @@
-#include "internal/png_messages.h"
+#include "codecs/png_messages.h"
 
 #include <cstdio>
 
