@@ -16,3 +16,24 @@ constexpr To bit_cast(const From& from) noexcept {
 }
 }  // namespace std
 #endif
+
+#if !defined(__cpp_lib_to_chars)
+// Floating-point to_chars with a precision is what printf prints for the
+// same conversion, so printf stands in for it.
+#include <charconv>
+#include <cstddef>
+#include <cstdio>
+#include <system_error>
+namespace std {
+inline to_chars_result to_chars(char* first, char* last, double value,
+                                chars_format format, int precision) {
+  const char* conversion = format == chars_format::fixed        ? "%.*f"
+                           : format == chars_format::scientific ? "%.*e"
+                                                                : "%.*g";
+  const int length = std::snprintf(first, static_cast<std::size_t>(last - first),
+                                   conversion, precision, value);
+  if (length < 0 || length >= last - first) return {last, errc::value_too_large};
+  return {first + length, errc{}};
+}
+}  // namespace std
+#endif
