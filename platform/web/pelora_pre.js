@@ -20,6 +20,10 @@ Module['pelora'] = {
     p.stepMsTotal = stepMsTotal;
     if (frames > 0 && p.firstFrameMs < 0) p.firstFrameMs = performance.now();
   },
+  // The stored record's bytes, or null: for the page's tests.
+  storedRecord: function () {
+    try { return Array.from(FS.readFile('/persist/savedata.dat')); } catch (e) { return null; }
+  },
   refuse: function () {
     document.getElementById('status').textContent =
       'Pelora is already running in another tab of this browser.';
