@@ -84,8 +84,11 @@ case "${1:-}" in
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
       with_display ctest --test-dir "$root/build-sanitize" --output-on-failure -j "$jobs"
     ;;
+  web | serve | web-test)  # the browser build: scripts/web.sh
+    exec bash "$root/scripts/web.sh" "$([ "$1" = web ] && echo build || echo "${1#web-}")" "${@:2}"
+    ;;
   *)
-    echo "usage: $0 play|test" >&2
+    echo "usage: $0 play|test|web|serve|web-test" >&2
     exit 2
     ;;
 esac
