@@ -9,16 +9,18 @@
 // frame input, and twice more for a release while holding.
 constexpr int kMaxButtonReadings = 3;
 
+// The later readings come last, so that {x, y, buttons, shot} still means
+// what it did before they were added.
 struct ScriptFrame {
   int x = 0;
   int y = 0;
   int buttons = 0;  // what the frame's first ReadMouseButtons returns
+  bool shot = false;  // write the presented back buffer as a PNG
   // The second and third readings where they differ: past the last one
   // given, the last repeats. Never ends in a repeat (SetButtonReadings), so
   // frames that read alike compare equal.
   int later_buttons[kMaxButtonReadings - 1] = {};
   int later_count = 0;
-  bool shot = false;  // write the presented back buffer as a PNG
 
   friend bool operator==(const ScriptFrame&, const ScriptFrame&) = default;
 };
