@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/kit_core.h"
+#include "core/mouse_recorder.h"
 #include "codecs/png_write.h"
 #include "kit_lifetime.h"
 #include "kit_log.h"
@@ -95,6 +96,7 @@ int PumpMessages() {
 }
 
 int PresentFrame() {
+  KitRecordFrameEnd();
   if (!KitCoreStarted()) return -1;
   if (current.shot && !shot_dir.empty()) {
     WriteShot();
@@ -115,6 +117,7 @@ int EndKit() {
 int ReadMousePosition(int* x, int* y) {
   if (x != nullptr) *x = current.x;
   if (y != nullptr) *y = current.y;
+  KitRecordPosition(current.x, current.y);
   return 0;
 }
 
@@ -126,5 +129,6 @@ int ReadMouseButtons() {
     buttons = queued_buttons.front();
     queued_buttons.pop_front();
   }
+  KitRecordButtons(buttons);
   return buttons;
 }
