@@ -535,7 +535,6 @@ struct RecordedGameTest : WindowTest {
   Window other = 0;
   Program* game = nullptr;
   int origin_x = 0, origin_y = 0;
-  int pauses = 0;
   int checks = 0;
 
   int CountInLog(const std::string& what) {
@@ -557,10 +556,33 @@ struct RecordedGameTest : WindowTest {
     return true;
   }
 
+  // The window mapped, the test's own window mapped: SDL may settle on
+  // having lost the focus. Gives it back until frames are being recorded.
+  void AwaitFramesRunning() {
+    auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < deadline) {
+      const std::string log = ReadFileBytes(dir.path + "/Log.txt");
+      const std::size_t lost = log.rfind("focus lost");
+      const std::size_t regained = log.rfind("focus regained");
+      if (lost != std::string::npos &&
+          (regained == std::string::npos || regained < lost)) {
+        XSetInputFocus(display, window, RevertToParent, CurrentTime);
+        XSync(display, False);
+      } else if (Lines(ReadFileBytes(dir.path + "/game.rec")).size() > 4) {
+        // Past the four header lines: a frame has run and been flushed.
+        return;
+      }
+      std::this_thread::sleep_for(200ms);
+    }
+    FAIL() << "no frame ran: " << ReadFileBytes(dir.path + "/Log.txt");
+  }
+
+  // Counted afresh each time: focus events at start-up come and go.
   void Pause() {
+    const int before_count = CountInLog("focus lost");
     XSetInputFocus(display, other, RevertToParent, CurrentTime);
     XSync(display, False);
-    ASSERT_TRUE(AwaitLogCount("focus lost", ++pauses)) << "no pause";
+    ASSERT_TRUE(AwaitLogCount("focus lost", before_count + 1)) << "no pause";
     // The flush follows the log line; wait until the file stands still.
     std::string before;
     std::string now = ReadFileBytes(dir.path + "/game.rec");
@@ -572,9 +594,11 @@ struct RecordedGameTest : WindowTest {
   }
 
   void Resume() {
+    const int before_count = CountInLog("focus regained");
     XSetInputFocus(display, window, RevertToParent, CurrentTime);
     XSync(display, False);
-    ASSERT_TRUE(AwaitLogCount("focus regained", pauses)) << "no resume";
+    ASSERT_TRUE(AwaitLogCount("focus regained", before_count + 1))
+        << "no resume";
   }
 
   RecordedState State() {
@@ -588,7 +612,12 @@ struct RecordedGameTest : WindowTest {
     EXPECT_EQ(run.status, 0) << run.err;
     const std::vector<std::string> rows = Lines(run.out);
     RecordedState state;
-    if (rows.size() < 2) return state;
+    if (rows.size() < 2) {
+      ADD_FAILURE() << "no frame recorded yet; log:\n"
+                    << ReadFileBytes(dir.path + "/Log.txt") << "recording:\n"
+                    << ReadFileBytes(dir.path + "/game.rec");
+      return state;
+    }
     std::vector<std::string> fields;
     std::istringstream in(rows.back());
     for (std::string field; std::getline(in, field, '\t');) {
@@ -650,6 +679,7 @@ TEST_F(RecordedGameTest, AGamePlayedInTheWindowReplaysToTheSameRecordAndPicture)
   XSetInputFocus(display, window, RevertToParent, CurrentTime);
   XSync(display, False);
   std::this_thread::sleep_for(500ms);  // SDL settles focus changes late
+  ASSERT_NO_FATAL_FAILURE(AwaitFramesRunning());
 
   // Start the fall with a click.
   Move(100, 100);
