@@ -85,3 +85,15 @@ void SaveHighScore(const HighScoreRecord& record) {
   KitLog("High score %s %s", error.replaced ? "saved, but" : "not saved:",
          error.message.c_str());
 }
+
+bool ReadHighScoreBytes(unsigned char (&bytes)[12]) {
+  RecordImage image = ImageOf(HighScoreRecord{});
+  const int fd = open(kSaveFile, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const bool exists = fd >= 0 || errno != ENOENT;
+  if (fd >= 0) {
+    ReadOver(fd, image);
+    close(fd);
+  }
+  std::memcpy(bytes, image.data(), image.size());
+  return exists;
+}

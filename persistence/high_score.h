@@ -12,3 +12,6 @@ struct HighScoreRecord {
 void LoadHighScore(HighScoreRecord& record);
 // Replaces savedata.dat with the record; on failure leaves the file as it was.
 void SaveHighScore(const HighScoreRecord& record);
+// The 12 bytes LoadHighScore would read now: the start values under as many
+// leading bytes as savedata.dat holds. false when there is no savedata.dat.
+bool ReadHighScoreBytes(unsigned char (&bytes)[12]);

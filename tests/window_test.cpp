@@ -11,16 +11,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "codecs/png_decode.h"
 #include "test_support.h"
 
 // Xlib last: its macros (None, Bool, Status) clash with gtest's names.
@@ -112,7 +115,8 @@ struct WindowTest : testing::Test {
 
   // Starts path in working directory cwd; its stderr goes to cwd/stderr.txt.
   Program& Start(const std::string& path, const std::string& cwd,
-                 bool talk = false, bool with_display = true) {
+                 bool talk = false, bool with_display = true,
+                 std::vector<std::string> args = {}) {
     // In the sanitizer build the system's D-Bus and GL libraries leave
     // allocations at exit that LeakSanitizer reports, partly from modules
     // already unloaded, so no suppression can name them; the kit's own
@@ -153,8 +157,10 @@ struct WindowTest : testing::Test {
                    dup2(out_pipe[1], STDOUT_FILENO) < 0)) {
         _exit(122);
       }
-      char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-      execve(path.c_str(), argv, env.data());
+      std::vector<char*> argv{const_cast<char*>(path.c_str())};
+      for (std::string& arg : args) argv.push_back(arg.data());
+      argv.push_back(nullptr);
+      execve(path.c_str(), argv.data(), env.data());
       _exit(123);
     }
     if (talk) {
@@ -506,6 +512,269 @@ TEST_F(WindowTest, NoFrameRunsWhileTheFocusIsElsewhere) {
   }
   SendDeleteWindow(window);
   EXPECT_EQ(AwaitExit(probe), 0);
+  XDestroyWindow(display, other);
+}
+
+// The game's state as the recording so far says it is: the recording
+// replayed in a folder of its own, its last row split into fields.
+struct RecordedState {
+  std::string phase;
+  double fruit_y = 0;
+  int power = 0;
+  int crushed = 0;
+  int frames = 0;
+};
+
+// Plays a whole game in the real window by real mouse events while
+// recording it. To act on the right frame the test pauses the game (the
+// focus goes to another window; the recorder flushes), learns the state
+// from a replay of the recording so far, and presses or releases while the
+// game stands still: the first frame after the pause reads the new state.
+struct RecordedGameTest : WindowTest {
+  Window window = 0;
+  Window other = 0;
+  Program* game = nullptr;
+  int origin_x = 0, origin_y = 0;
+  int checks = 0;
+
+  int CountInLog(const std::string& what) {
+    const std::string log = ReadFileBytes(dir.path + "/Log.txt");
+    int count = 0;
+    for (std::size_t at = log.find(what); at != std::string::npos;
+         at = log.find(what, at + 1)) {
+      ++count;
+    }
+    return count;
+  }
+
+  bool AwaitLogCount(const std::string& what, int count) {
+    auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (CountInLog(what) < count) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(5ms);
+    }
+    return true;
+  }
+
+  // The window mapped, the test's own window mapped: SDL may settle on
+  // having lost the focus. Gives it back until frames are being recorded.
+  void AwaitFramesRunning() {
+    auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < deadline) {
+      const std::string log = ReadFileBytes(dir.path + "/Log.txt");
+      const std::size_t lost = log.rfind("focus lost");
+      const std::size_t regained = log.rfind("focus regained");
+      if (lost != std::string::npos &&
+          (regained == std::string::npos || regained < lost)) {
+        XSetInputFocus(display, window, RevertToParent, CurrentTime);
+        XSync(display, False);
+      } else if (Lines(ReadFileBytes(dir.path + "/game.rec")).size() > 4) {
+        // Past the four header lines: a frame has run and been flushed.
+        return;
+      }
+      std::this_thread::sleep_for(200ms);
+    }
+    FAIL() << "no frame ran: " << ReadFileBytes(dir.path + "/Log.txt");
+  }
+
+  // Counted afresh each time: focus events at start-up come and go.
+  void Pause() {
+    const int before_count = CountInLog("focus lost");
+    XSetInputFocus(display, other, RevertToParent, CurrentTime);
+    XSync(display, False);
+    ASSERT_TRUE(AwaitLogCount("focus lost", before_count + 1)) << "no pause";
+    // The flush follows the log line; wait until the file stands still.
+    std::string before;
+    std::string now = ReadFileBytes(dir.path + "/game.rec");
+    do {
+      before = now;
+      std::this_thread::sleep_for(30ms);
+      now = ReadFileBytes(dir.path + "/game.rec");
+    } while (now != before);
+  }
+
+  void Resume() {
+    const int before_count = CountInLog("focus regained");
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    XSync(display, False);
+    ASSERT_TRUE(AwaitLogCount("focus regained", before_count + 1))
+        << "no resume";
+  }
+
+  RecordedState State() {
+    const std::string check = dir.path + "/check-" + std::to_string(++checks);
+    fs::create_directory(check);
+    const fs::path back = fs::current_path();
+    fs::current_path(check);
+    const RunResult run = RunProgram(PELORA_BINARY_DIR "/pelora-replay",
+                                     {"--save-from-header", "../game.rec"});
+    fs::current_path(back);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> rows = Lines(run.out);
+    RecordedState state;
+    if (rows.size() < 2) {
+      ADD_FAILURE() << "no frame recorded yet; log:\n"
+                    << ReadFileBytes(dir.path + "/Log.txt") << "recording:\n"
+                    << ReadFileBytes(dir.path + "/game.rec");
+      return state;
+    }
+    std::vector<std::string> fields;
+    std::istringstream in(rows.back());
+    for (std::string field; std::getline(in, field, '\t');) {
+      fields.push_back(field);
+    }
+    state.frames = std::stoi(fields[0]);
+    state.phase = fields[1];
+    state.fruit_y = std::stod(fields[3]);
+    state.power = std::stoi(fields[6]);
+    state.crushed = std::stoi(fields[15]);
+    return state;
+  }
+
+  void Move(int x, int y) {
+    XTestFakeMotionEvent(display, DefaultScreen(display), origin_x + x,
+                         origin_y + y, CurrentTime);
+    XSync(display, False);
+  }
+
+  void Button(bool down) {
+    XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
+    XSync(display, False);
+  }
+
+  // Pauses until the fruit is one frame above the catch band, then presses
+  // while paused: the next frame catches. The left button stays down.
+  void Catch() {
+    int lead = 3;  // frames that run between asking for a pause and getting it
+    for (int attempt = 0; attempt < 40; ++attempt) {
+      Pause();
+      const RecordedState state = State();
+      ASSERT_EQ(state.phase, "Falling");
+      const int y = static_cast<int>(state.fruit_y);
+      if (y >= 300 && y <= 360) {  // the next frame's y is in the band
+        Button(true);
+        Resume();
+        return;
+      }
+      if (y > 360 && y <= 460) lead += 2;  // paused too late
+      // A pass is 56 frames, from -50 to 500; aim for the middle of the band.
+      const int frames = ((320 + 50) / 10 - (y + 50) / 10 + 56) % 56;
+      Resume();
+      std::this_thread::sleep_for(
+          std::chrono::milliseconds(std::max(0, frames - lead) * 1000 / 60));
+    }
+    FAIL() << "never paused above the catch band";
+  }
+};
+
+TEST_F(RecordedGameTest, AGamePlayedInTheWindowReplaysToTheSameRecordAndPicture) {
+  CopyGamePictures();
+  game = &Start(kGame, dir.path, false, true, {"--record", "game.rec"});
+  window = AwaitWindow(game->pid);
+  ASSERT_NE(window, 0u) << ReadFileBytes(dir.path + "/stderr.txt");
+  WindowOrigin(window, origin_x, origin_y);
+  other = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 50,
+                              50, 0, 0, 0);
+  XMapWindow(display, other);
+  XSetInputFocus(display, window, RevertToParent, CurrentTime);
+  XSync(display, False);
+  std::this_thread::sleep_for(500ms);  // SDL settles focus changes late
+  ASSERT_NO_FATAL_FAILURE(AwaitFramesRunning());
+
+  // Start the fall with a click.
+  Move(100, 100);
+  Button(true);
+  std::this_thread::sleep_for(100ms);
+  Button(false);
+
+  // Catch, charge a little, release while paused.
+  ASSERT_NO_FATAL_FAILURE(Catch());
+  std::this_thread::sleep_for(150ms);
+  ASSERT_NO_FATAL_FAILURE(Pause());
+  RecordedState state = State();
+  ASSERT_EQ(state.phase, "Holding");
+  ASSERT_GT(state.power, 0);
+  Button(false);
+  ASSERT_NO_FATAL_FAILURE(Resume());
+
+  // Wind-up: the cursor swings round the thrower and ends up and left.
+  for (int step = 0; step < 30; ++step) {
+    Move(600 - step * 12, 400 - step * 9);
+    std::this_thread::sleep_for(50ms);
+  }
+
+  // The flight lands within 300 frames.
+  for (int wait = 0; wait < 20 && state.phase != "Result"; ++wait) {
+    std::this_thread::sleep_for(500ms);
+    ASSERT_NO_FATAL_FAILURE(Pause());
+    state = State();
+    ASSERT_NO_FATAL_FAILURE(Resume());
+  }
+  ASSERT_EQ(state.phase, "Result");
+  ASSERT_EQ(state.crushed, 0);
+  ASSERT_TRUE(fs::exists(dir.path + "/savedata.dat")) << "the landing saves";
+
+  // Restart, then catch and hold until the fruit is crushed.
+  Button(true);
+  std::this_thread::sleep_for(100ms);
+  Button(false);
+  ASSERT_NO_FATAL_FAILURE(Catch());
+  std::this_thread::sleep_for(800ms);  // past 26 held frames
+  Button(false);
+  Move(300, 200);
+  std::this_thread::sleep_for(200ms);
+
+  // The last picture, taken while paused, then the window closed.
+  ASSERT_NO_FATAL_FAILURE(Pause());
+  state = State();
+  EXPECT_EQ(state.phase, "Result");
+  EXPECT_EQ(state.crushed, 1);
+  XImage* image = XGetImage(display, window, 0, 0, 640, 480, AllPlanes, ZPixmap);
+  ASSERT_NE(image, nullptr);
+  SendDeleteWindow(window);
+  EXPECT_EQ(AwaitExit(*game), 0);
+  const std::string saved = ReadFileBytes(dir.path + "/savedata.dat");
+  ASSERT_EQ(saved.size(), 12u);
+
+  // The replay, in a folder set up from the recording alone.
+  std::string recording = ReadFileBytes(dir.path + "/game.rec");
+  ASSERT_EQ(recording.back(), '\n');
+  recording.insert(recording.size() - 1, " shot");  // the last frame's picture
+  const std::string replay = dir.path + "/replay";
+  fs::create_directory(replay);
+  fs::copy(dir.path + "/picture", replay + "/picture", fs::copy_options::recursive);
+  WriteFileBytes(replay + "/game.rec", recording);
+  const fs::path back = fs::current_path();
+  fs::current_path(replay);
+  const RunResult run = RunProgram(PELORA_BINARY_DIR "/pelora-replay",
+      {"--save-from-header", "--shots", "shots", "game.rec"});
+  fs::current_path(back);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> rows = Lines(run.out);
+  EXPECT_EQ(static_cast<int>(rows.size()) - 1, state.frames)
+      << "no frame ran after the last pause";
+  EXPECT_EQ(ReadFileBytes(replay + "/savedata.dat"), saved);
+
+  char name[32];
+  std::snprintf(name, sizeof name, "/shots/frame-%05d.png", state.frames);
+  KitImage shot;
+  std::string error;
+  ASSERT_TRUE(DecodePngFile((replay + name).c_str(), &shot, &error, nullptr))
+      << error;
+  int wrong = 0;
+  std::string first_wrong;
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      const unsigned long window_pixel = XGetPixel(image, x, y) & 0xFFFFFF;
+      const unsigned long shot_pixel =
+          shot.pixels[static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)] & 0xFFFFFF;
+      if (window_pixel != shot_pixel && wrong++ == 0) {
+        first_wrong = std::to_string(x) + "," + std::to_string(y);
+      }
+    }
+  }
+  XDestroyImage(image);
+  EXPECT_EQ(wrong, 0) << "first different pixel at " << first_wrong;
   XDestroyWindow(display, other);
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/back_buffer.h"
 #include "core/image_store.h"
+#include "core/mouse_recorder.h"
 #include "kit_log.h"
 #include "codecs/text_render.h"
 #include "kit_lifetime.h"
@@ -50,6 +51,7 @@ int KitCoreStart() {
 }
 
 void KitCoreEnd() {
+  KitRecordStop();
   KitReleaseImages();
   KitFontsEnd();
   back_buffer.clear();

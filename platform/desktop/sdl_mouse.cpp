@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include "core/back_buffer.h"
+#include "core/mouse_recorder.h"
 #include "desktop/sdl_state.h"
 #include "kit_mouse.h"
 
@@ -36,6 +37,7 @@ int ReadMousePosition(int* x, int* y) {
   }
   if (x != nullptr) *x = mouse_x;
   if (y != nullptr) *y = mouse_y;
+  KitRecordPosition(mouse_x, mouse_y);
   return result;
 }
 
@@ -50,5 +52,6 @@ int ReadMouseButtons() {
   if (state & SDL_BUTTON_MMASK) mask |= kMouseMiddle;
   if (state & SDL_BUTTON_X1MASK) mask |= kMouseX1;
   if (state & SDL_BUTTON_X2MASK) mask |= kMouseX2;
+  KitRecordButtons(mask);
   return mask;
 }

@@ -21,6 +21,7 @@
 #include <cerrno>
 
 #include "core/back_buffer.h"
+#include "core/mouse_recorder.h"
 #include "desktop/sdl_state.h"
 #include "kit_lifetime.h"
 #include "kit_log.h"
@@ -195,6 +196,7 @@ void SdlLogFrameRate(const SdlKit& kit) {
 }
 
 int PresentFrame() {
+  KitRecordFrameEnd();  // first: a frame that ran is recorded even unshown
   SdlKit& kit = TheSdlKit();
   if (!kit.started || kit.closed) return -1;
   int result = SdlShowBackBuffer(kit);

@@ -1,6 +1,7 @@
 // Window events, and the pause while the window is not active.
 #include <SDL.h>
 
+#include "core/mouse_recorder.h"
 #include "desktop/sdl_state.h"
 #include "kit_lifetime.h"
 #include "kit_log.h"
@@ -85,6 +86,7 @@ int PumpMessages() {
   SdlKit& kit = TheSdlKit();
   if (!kit.started || kit.closed) return -1;
   HandleWaitingEvents(kit);
+  if (!kit.closed && !IsActive(kit)) KitRecordFlush();
   // Paused: no frame runs until the window is active again. The back
   // buffer still holds the last frame, since the next one begins after us.
   while (!kit.closed && !IsActive(kit)) {
