@@ -2,8 +2,6 @@
 // a reload: the load must follow its rules (the file's leading bytes over the
 // start values, a best_x that is not finite read as the start value), and
 // the reload must give back what the load gave, bit for bit.
-#include <unistd.h>
-
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -14,17 +12,19 @@
 #include <string>
 
 #include "high_score.h"
+#include "scratch_folder.h"
 
 namespace {
 
 constexpr std::size_t kMaxFile = 64;
-std::string scratch;
 
 std::uint32_t Bits(float value) { return std::bit_cast<std::uint32_t>(value); }
 
 void RemoveScratch() {
+  EnterScratchFolder();
   std::remove("savedata.dat");
-  if (!scratch.empty()) rmdir(scratch.c_str());
+  LeaveScratchFolder();
+  RemoveScratchFolder();
 }
 
 // What the load must produce from these file bytes.
@@ -74,20 +74,14 @@ HighScoreRecord Garbage() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
-                        "/pelora-high-score-fuzz-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr || chdir(pattern.c_str()) != 0) {
-    std::perror("high_score_fuzz: scratch folder");
-    std::exit(1);
-  }
-  scratch = pattern;
+  MakeScratchFolder("pelora-high-score-fuzz");
   std::atexit(RemoveScratch);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > kMaxFile) return 0;
+  EnterScratchFolder();
   std::FILE* file = std::fopen("savedata.dat", "wb");
   if (file == nullptr || std::fwrite(data, 1, size, file) != size ||
       std::fclose(file) != 0) {
@@ -116,5 +110,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  saved_size);
     std::abort();
   }
+  LeaveScratchFolder();
   return 0;
 }

@@ -2,8 +2,6 @@
 // crash; a handle draws without error at a few pivots, scales and angles.
 // Hangs and allocations past the decoder's cap are libFuzzer's -timeout and
 // -malloc_limit_mb, which scripts/fuzz.sh sets.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -15,16 +13,17 @@
 #include "kit_image.h"
 #include "kit_lifetime.h"
 #include "kit_log.h"
+#include "scratch_folder.h"
 
 namespace {
 
-std::string scratch;
-
 void RemoveScratch() {
   EndKit();
+  EnterScratchFolder();
   std::remove("picture.png");
   std::remove("Log.txt");
-  if (!scratch.empty()) rmdir(scratch.c_str());
+  LeaveScratchFolder();
+  RemoveScratchFolder();
 }
 
 struct Placement {
@@ -47,23 +46,19 @@ constexpr Placement kPlacements[] = {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
-                        "/pelora-image-fuzz-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr || chdir(pattern.c_str()) != 0) {
-    std::perror("image_load_fuzz: scratch folder");
-    std::exit(1);
-  }
-  scratch = pattern;
+  MakeScratchFolder("pelora-image-fuzz");
   std::atexit(RemoveScratch);
+  EnterScratchFolder();
   HeadlessSetScript({}, "");
   if (StartKit() != 0) std::exit(1);
   // Millions of failed loads would each add a line.
   KitLogClose();
+  LeaveScratchFolder();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  EnterScratchFolder();
   std::FILE* file = std::fopen("picture.png", "wb");
   if (file == nullptr || std::fwrite(data, 1, size, file) != size ||
       std::fclose(file) != 0) {
@@ -100,5 +95,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   KitReleaseImages();
+  LeaveScratchFolder();
   return 0;
 }
