@@ -106,7 +106,7 @@ void BM_ReplayFrames(benchmark::State& state) {
   std::setvbuf(out, nullptr, _IOFBF, 1 << 16);
   std::vector<ScriptFrame> script;
   for (int i = 0; i < frames; ++i) {
-    script.push_back(ScriptFrame{i % 640, i % 480, (i / 7) % 2, false});
+    script.push_back(ScriptFrame{.x = i % 640, .y = i % 480, .buttons = (i / 7) % 2});
   }
   GameWatcher rows;
   rows.started = [](const Game&, void* file) {

@@ -17,6 +17,7 @@ std::vector<ScriptFrame> script;
 std::string shot_dir;
 size_t next_frame = 0;
 ScriptFrame current;  // the frame in progress, or the mouse a test has set
+int button_readings = 0;  // ReadMouseButtons calls in the current frame
 int frame_number = 0;
 bool end_logged = false;
 std::deque<int> queued_buttons;  // readings a test wants before the frame's
@@ -42,6 +43,7 @@ void HeadlessSetScript(std::vector<ScriptFrame> frames, std::string dir) {
   shot_dir = std::move(dir);
   next_frame = 0;
   current = ScriptFrame{};
+  button_readings = 0;
   frame_number = 0;
   end_logged = false;
 }
@@ -50,6 +52,8 @@ void HeadlessSetMouse(int x, int y, int buttons) {
   current.x = x;
   current.y = y;
   current.buttons = buttons;
+  current.later_count = 0;
+  button_readings = 0;
   queued_buttons.clear();
 }
 
@@ -85,6 +89,7 @@ int PumpMessages() {
     return -1;
   }
   current = script[next_frame++];
+  button_readings = 0;
   frame_number = static_cast<int>(next_frame);
   return 0;
 }
@@ -114,8 +119,12 @@ int ReadMousePosition(int* x, int* y) {
 }
 
 int ReadMouseButtons() {
-  if (queued_buttons.empty()) return current.buttons;
-  const int buttons = queued_buttons.front();
-  queued_buttons.pop_front();
+  int buttons = 0;
+  if (queued_buttons.empty()) {
+    buttons = ScriptFrameReading(current, button_readings++);
+  } else {
+    buttons = queued_buttons.front();
+    queued_buttons.pop_front();
+  }
   return buttons;
 }
