@@ -181,21 +181,27 @@ def saves():
 def scripts():
     return {
         "every-form.script": (
-            b"# a comment 1 2 3\n"
+            b"\xef\xbb\xbf# a comment 1 2 3 after a byte-order mark\n"
             b"\n"
             b"0 0 0\n"
             b"+5 -7 +1\n"
             b"\t 12\t\t-3   2  shot  \n"
             b"2147483647 -2147483648 7\r\n"
             b"007 -00 4 shot\r\n"
+            b"320 240 1/0/1\n"
+            b"320 240 1/1 shot\n"
+            b"1 2 31 # a comment after a frame\n"
+            b"1 2 3 shot #comment\n"
             b"   \t \r\n"
             b"  # indented comment\n"
-            b"640 480 -1"),
-        "buttons-per-reading.script": b"320 240 1/0/1\n320 240 1/1 shot\n0 0 0/4/2/1\n",
+            b"640 480 16"),
         "missing-field.script": b"1 2\n",
         "extra-word.script": b"1 2 3 shot again\n",
         "not-a-number.script": b"1 2 x\n",
         "out-of-range.script": b"2147483648 0 0\n",
+        "buttons-out-of-range.script": b"0 0 32\n0 0 -1\n",
+        "too-many-readings.script": b"0 0 0/4/2/1\n",
+        "empty-reading.script": b"0 0 1//2\n",
         "plus-minus.script": b"+-1 0 0\n",
         "bad-shot-word.script": b"1 2 3 shoot\n",
         "empty.script": b"",

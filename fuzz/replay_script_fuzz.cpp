@@ -1,6 +1,6 @@
 // The replay script reader on any text: it accepts it, or rejects it naming a
 // line that exists; an accepted script has no more frames than lines, and
-// printed back it reads as the same frames.
+// printed back (FormatScript) it reads as the same frames.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -16,22 +16,11 @@ namespace {
 // Lines as a reader counts them: the last one needs no newline.
 std::size_t LineCount(std::string_view text) {
   std::size_t lines = 0;
-  for (char c : text) lines += c == '\n' ? 1 : 0;
+  for (char c : text) {
+    if (c == '\n') ++lines;
+  }
   if (!text.empty() && text.back() != '\n') ++lines;
   return lines;
-}
-
-std::string Print(const std::vector<ScriptFrame>& frames) {
-  std::string text;
-  for (const ScriptFrame& frame : frames) {
-    text += std::to_string(frame.x) + " " + std::to_string(frame.y) + " " +
-            std::to_string(frame.buttons) + (frame.shot ? " shot\n" : "\n");
-  }
-  return text;
-}
-
-bool Same(const ScriptFrame& a, const ScriptFrame& b) {
-  return a.x == b.x && a.y == b.y && a.buttons == b.buttons && a.shot == b.shot;
 }
 
 [[noreturn]] void Fail(const std::string& what) {
@@ -59,15 +48,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
          " lines");
   }
 
-  const std::string printed = Print(frames);
+  const std::string printed = FormatScript(frames);
   std::vector<ScriptFrame> again;
   if (!ParseScript(printed, &again, &error)) {
     Fail("printed script rejected at line " + std::to_string(error.line) + ": " +
          error.message);
   }
   if (again.size() != frames.size()) Fail("printed script has another frame count");
+  if (FormatScript(again) != printed) Fail("a printed script prints differently");
   for (std::size_t i = 0; i < frames.size(); ++i) {
-    if (!Same(frames[i], again[i])) {
+    if (!(frames[i] == again[i])) {
       Fail("frame " + std::to_string(i + 1) + " changed in the round trip");
     }
   }
