@@ -1,12 +1,15 @@
 // The parts of the kit both backends share. Platform-internal.
 #pragma once
 
+#include <string>
+
 // The settings passed before StartKit.
 struct KitSettings {
   int windowed = 0;
   int width = 640;
   int height = 480;
   char caption[256] = "";
+  std::string text_characters;  // UTF-8, what the game's texts use
 };
 KitSettings& KitCurrentSettings();
 

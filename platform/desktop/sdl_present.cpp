@@ -59,7 +59,7 @@ void UseOwnPacing(SdlKit& kit, const char* why) {
   pacing.own = true;
   pacing.last_slot = -1;  // the grid starts at the next frame
   KitLog("no retrace sync (%s): pacing frames at %.2f Hz ourselves", why,
-         static_cast<double>(kNsPerSecond) / pacing.period_ns);
+         static_cast<double>(kNsPerSecond) / static_cast<double>(pacing.period_ns));
 }
 
 // With working sync kWatchFrames frames take as many periods, less the two
@@ -172,7 +172,8 @@ void SdlChoosePacing(SdlKit& kit) {
     SDL_RenderPresent(kit.renderer);
   }
   std::int64_t elapsed = NowNs() - start;
-  KitLog("%d black frames took %.1f ms", kProbeFrames, elapsed / 1e6);
+  KitLog("%d black frames took %.1f ms", kProbeFrames,
+         static_cast<double>(elapsed) / 1e6);
   if (elapsed < 3 * kit.pacing.period_ns) {
     UseOwnPacing(kit, "presents do not wait");
   } else {
@@ -182,12 +183,14 @@ void SdlChoosePacing(SdlKit& kit) {
 
 void SdlLogFrameRate(const SdlKit& kit) {
   const FramePacing& pacing = kit.pacing;
-  double seconds = (pacing.last_frame_ns - pacing.first_frame_ns) / 1e9;
+  double seconds =
+      static_cast<double>(pacing.last_frame_ns - pacing.first_frame_ns) / 1e9;
   if (pacing.frames_shown < 2 || seconds <= 0) return;
   KitLog("%lld frames in %.2f s: %.2f frames per second, shortest frame "
          "%.2f ms (%s pacing)",
          static_cast<long long>(pacing.frames_shown), seconds,
-         (pacing.frames_shown - 1) / seconds, pacing.shortest_ns / 1e6,
+         static_cast<double>(pacing.frames_shown - 1) / seconds,
+         static_cast<double>(pacing.shortest_ns) / 1e6,
          pacing.own ? "own" : "retrace");
 }
 
