@@ -238,6 +238,8 @@ def numbers():
         ("upper-infinity", math.inf, 2, 0x20 | 0x40),
         ("many-places", 0.1, 1100, 0x80),
         ("negative-precision", 1.25, 0x8000, 0),
+        ("precision-16x", 0.1, 0x4000 | 2000, 0),
+        ("refused-precision", 1.25, 0x2000 | 2000, 0),
     ]
     files = {f"{name}.num": number(value, precision, flags, 9)
              for name, value, precision, flags in cases}

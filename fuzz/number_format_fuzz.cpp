@@ -106,6 +106,9 @@ std::string RoundedDigits(double magnitude, std::size_t precision, bool alternat
   return text + digits.substr(whole_size);
 }
 
+// Longer precisions are refused.
+constexpr int kMaxPrecision = 100000;
+
 struct Spec {
   bool left, plus, space, alternate, zero, upper;
   int width;      // -1: none
@@ -153,9 +156,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::memcpy(&bits, data, 8);
   const double value = std::bit_cast<double>(bits);
   // 0 to 2047 places, the whole range where the digits of a double end;
-  // rarely 16 times that, or negative.
+  // rarely 16 or 100 times that (past 100000 it is refused), or negative.
   int raw_precision = data[8] | (data[9] & 7) << 8;
   if ((data[9] & 0x40) != 0) raw_precision *= 16;
+  if ((data[9] & 0x20) != 0) raw_precision *= 100;
   if ((data[9] & 0x80) != 0) raw_precision = -1 - raw_precision;
   const std::uint8_t flags = data[10];
   Spec spec{(flags & 1) != 0,  (flags & 2) != 0,  (flags & 4) != 0,
@@ -175,7 +179,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   format += literal_precision ? "." + std::to_string(raw_precision) : ".*";
   format += spec.upper ? "F" : "f";
 
-  const std::string expected = Reference(value, spec);
+  const bool refused = raw_precision > kMaxPrecision;
+  const std::string expected = refused ? "" : Reference(value, spec);
   const std::size_t buffer_size =
       static_cast<std::size_t>(data[12] | data[13] << 8) % (expected.size() + 2);
   // Exactly buffer_size bytes, so a write past it is caught.
@@ -184,7 +189,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                          ? FormatText(out, buffer_size, format.c_str(), value)
                          : FormatText(out, buffer_size, format.c_str(),
                                       raw_precision, value);
-  if (length != static_cast<int>(expected.size())) {
+  if (length != (refused ? -1 : static_cast<int>(expected.size()))) {
     std::fprintf(stderr, "%s of %a: length %d, expected %zu (%s)\n",
                  format.c_str(), value, length, expected.size(), expected.c_str());
     std::abort();
