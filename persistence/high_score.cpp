@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -76,6 +77,21 @@ void LoadHighScore(HighScoreRecord& record) {
     KitLog("High score: cannot open %s: %s", kSaveFile, std::strerror(errno));
   }
   record = RecordOf(image);
+  // A NaN best_x would never be beaten and shows as "nan"; an infinite one
+  // as "inf". The reserved elements are not the game's to judge.
+  if (!std::isfinite(record.best_x)) {
+    KitLog("High score: %s holds a best_x that is not a finite number (bits "
+           "%08X); starting from %.1f",
+           kSaveFile, std::bit_cast<std::uint32_t>(record.best_x),
+           static_cast<double>(HighScoreRecord{}.best_x));
+    record.best_x = HighScoreRecord{}.best_x;
+  }
+  // What a save cut short between creating and renaming its new file left.
+  const int removed = RemoveLeftoverReplacements(kSaveFile);
+  if (removed > 0) {
+    KitLog("High score: removed %d unfinished %s.XXXXXX file%s of an "
+           "interrupted save", removed, kSaveFile, removed == 1 ? "" : "s");
+  }
 }
 
 void SaveHighScore(const HighScoreRecord& record) {

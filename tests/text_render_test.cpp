@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -147,6 +148,8 @@ TEST_F(KitText, NothingToDrawLeavesTheBufferAlone) {
       {"null text", 0, [] { return DrawTextPlain(0, 0, nullptr, kGrey, 0); }},
       {"longer than 2047 bytes", -1, [] { return DrawTextFormatted(0, 0, kGrey, "%2048d", 1); }},
       {"off the screen", 0, [] { return DrawTextPlain(-2000, 9000, "score:0.00m", kGrey, 0); }},
+      {"at the ends of int", 0, [] { return DrawTextPlain(INT_MAX - 3, INT_MIN, "score:0.00m", kGrey, 0); }},
+      {"at the other ends", 0, [this] { return DrawTextWithFont(INT_MIN, INT_MAX, "GOOD!", kGrey, hud_font, 0, 0); }},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.draw(), c.expected) << c.name;

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/glyph_draw.h"
 #include "core/kit_core.h"
 #include "posix/font_face.h"
 #include "kit_log.h"
@@ -189,52 +190,6 @@ const CachedGlyph& GlyphOf(KitFont& font, char32_t c) {
   return font.glyphs.emplace(c, RenderGlyph(font, c)).first->second;
 }
 
-// The next character of UTF-8 text; a malformed sequence gives U+FFFD and
-// moves on by one byte.
-char32_t NextChar(const unsigned char*& p) {
-  unsigned lead = *p++;
-  if (lead < 0x80) return lead;
-  int extra = 0;
-  char32_t c = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    extra = 1;
-    c = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    extra = 2;
-    c = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    extra = 3;
-    c = lead & 0x07;
-  } else {
-    return 0xFFFD;
-  }
-  const unsigned char* start = p;
-  for (int i = 0; i < extra; ++i) {
-    if ((p[i] & 0xC0) != 0x80) return 0xFFFD;
-    c = (c << 6) | (p[i] & 0x3F);
-  }
-  bool overlong = (extra == 2 && c < 0x800) || (extra == 3 && c < 0x10000);
-  if (overlong || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return 0xFFFD;
-  p = start + extra;
-  return c;
-}
-
-// Sets the glyph's pixels to the colour, clipped to the target.
-void DrawGlyph(const PixelTarget& target, const CachedGlyph& glyph, int left,
-               int top, std::uint32_t colour) {
-  int r0 = top < 0 ? -top : 0;
-  int r1 = glyph.rows < target.height - top ? glyph.rows : target.height - top;
-  int c0 = left < 0 ? -left : 0;
-  int c1 = glyph.width < target.width - left ? glyph.width : target.width - left;
-  for (int r = r0; r < r1; ++r) {
-    std::uint32_t* row = target.pixels + static_cast<std::ptrdiff_t>(top + r) * target.stride + left;
-    const std::uint8_t* mask = glyph.mask.data() + static_cast<std::size_t>(r) * glyph.width;
-    for (int c = c0; c < c1; ++c) {
-      if (mask[c] != 0) row[c] = colour;
-    }
-  }
-}
-
 }  // namespace
 
 bool KitFontLibraryStart() {
@@ -305,12 +260,14 @@ int KitDrawText(const PixelTarget& target, std::int32_t handle, int x, int y,
   if (font == nullptr) return -1;
   if (text == nullptr || target.pixels == nullptr) return 0;
   colour |= 0xFF000000u;
-  int pen = x;
-  int baseline = y - font->raise + font->ascent;
+  // Wide, so that no position near the ends of int overflows.
+  std::int64_t pen = x;
+  const std::int64_t baseline = std::int64_t{y} - font->raise + font->ascent;
   const auto* p = reinterpret_cast<const unsigned char*>(text);
   while (*p != 0) {
     const CachedGlyph& glyph = GlyphOf(*font, NextChar(p));
-    DrawGlyph(target, glyph, pen + glyph.left, baseline - glyph.top, colour);
+    DrawGlyphMask(target, GlyphMask{glyph.mask.data(), glyph.width, glyph.rows},
+                  pen + glyph.left, baseline - glyph.top, colour);
     pen += glyph.advance;
   }
   return 0;

@@ -1,5 +1,5 @@
-// Fonts and glyphs (FreeType): the font table, the glyph caches and the
-// one-bit drawing behind kit_text.cpp. Platform-internal.
+// Fonts and glyphs (FreeType): the font table and the glyph caches behind
+// kit_text.cpp; the glyphs are set into pixels by core/glyph_draw. Platform-internal.
 #pragma once
 
 #include <cstdint>

@@ -58,9 +58,12 @@ int ClearScreen(const ScreenRect* region) {
     right = std::min(right, region->right);
     bottom = std::min(bottom, region->bottom);
   }
+  // An empty or off-screen region forms no pointer at all.
+  if (left >= right || top >= bottom) return 0;
   for (int y = top; y < bottom; ++y) {
-    std::uint32_t* row = target.pixels + static_cast<std::ptrdiff_t>(y) * target.stride;
-    std::fill(row + left, row + std::max(left, right), 0xFF000000u);
+    std::uint32_t* row =
+        target.pixels + static_cast<std::ptrdiff_t>(y) * target.stride + left;
+    std::fill(row, row + (right - left), 0xFF000000u);
   }
   return 0;
 }

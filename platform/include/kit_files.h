@@ -16,3 +16,8 @@ struct FileError {
 // symlink is followed and its target replaced. Returns 0, or -1 with error set.
 int ReplaceFile(const char* name, const unsigned char* bytes, std::size_t size,
                 FileError& error);
+// Removes what an interrupted ReplaceFile of name can have left: regular
+// files named name.XXXXXX (six letters or digits, as ReplaceFile makes them)
+// in the folder the new file would go to, owned by this user. Called at
+// start-up, when no save of ours is under way. Returns how many went.
+int RemoveLeftoverReplacements(const char* name);
