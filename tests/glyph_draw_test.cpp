@@ -28,6 +28,7 @@ struct Block {
 // What the glyph at (left, top) should leave, pixel by pixel.
 std::vector<std::uint32_t> Expected(std::int64_t left, std::int64_t top) {
   Block block;
+  if (left < -100 || left > 100 || top < -100 || top > 100) return block.pixels;
   for (std::int64_t y = 0; y < 6; ++y) {
     for (std::int64_t x = 0; x < 8; ++x) {
       const std::int64_t gx = x - left, gy = y - top;

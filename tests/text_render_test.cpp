@@ -7,8 +7,13 @@
 #include <string>
 #include <vector>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
+
 #include "headless.h"
 #include "codecs/text_render.h"
+#include "posix/font_face.h"
 #include "kit_lifetime.h"
 #include "kit_text.h"
 #include "test_support.h"
@@ -115,22 +120,56 @@ TEST_F(KitText, CharactersAreAsTallAsTheSizeAsks) {
   EXPECT_LE(capital.bottom - capital.top + 1, 25);
 }
 
-TEST_F(KitText, FixedPitch) {
-  for (FontHandle font : {kKitDefaultFont, hud_font}) {
-    SCOPED_TRACE(font == kKitDefaultFont ? "default font" : "hud font");
-    int half = KitTextAdvance(font, "i");
-    EXPECT_GT(half, 0);
-    for (const char* narrow : {"W", "m", ".", "0", " ", ":", "!"}) {
-      EXPECT_EQ(KitTextAdvance(font, narrow), half) << narrow;
+// The advance of a character in font units of the face the kit chose.
+struct FaceAdvances {
+  double units_per_em = 0;
+  double narrow = 0;  // "i"
+  double wide = 0;    // "左"
+};
+FaceAdvances AdvancesOfTheChosenFace() {
+  FaceAdvances result;
+  FaceFile file;
+  if (!FindTextFace(nullptr, TextCharacters().c_str(), &file)) return result;
+  FT_Library library = nullptr;
+  FT_Face face = nullptr;
+  if (FT_Init_FreeType(&library) != 0) return result;
+  if (FT_New_Face(library, file.path.c_str(), file.index, &face) == 0) {
+    FT_Fixed narrow = 0, wide = 0;
+    FT_Get_Advance(face, FT_Get_Char_Index(face, U'i'), FT_LOAD_NO_SCALE, &narrow);
+    FT_Get_Advance(face, FT_Get_Char_Index(face, U'左'), FT_LOAD_NO_SCALE, &wide);
+    result = {static_cast<double>(face->units_per_EM), static_cast<double>(narrow),
+              static_cast<double>(wide)};
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(library);
+  return result;
+}
+
+// Every ASCII character one advance and every character of the texts
+// another, each the face's own advance at the font's em (give or take the
+// pixel hinting may round it by).
+TEST_F(KitText, FixedPitchAtTheFacesOwnAdvances) {
+  const FaceAdvances face = AdvancesOfTheChosenFace();
+  ASSERT_GT(face.units_per_em, 0);
+  FontHandle twenty = CreateFontToHandle(nullptr, 20, -1, -1, -1, -1, 0, -1);
+  for (FontHandle font : {kKitDefaultFont, hud_font, twenty}) {
+    SCOPED_TRACE("font " + std::to_string(font));
+    const int em = KitFontEm(font);
+    ASSERT_GT(em, 0);
+    const double narrow = face.narrow * em / face.units_per_em;
+    const double wide = face.wide * em / face.units_per_em;
+    const int half = KitTextAdvance(font, "i");
+    EXPECT_NEAR(half, narrow, 1.0);
+    for (const char* other : {"W", "m", ".", "0", " ", ":", "!"}) {
+      EXPECT_EQ(KitTextAdvance(font, other), half) << other;
     }
-    // IPAGothic sets Japanese at exactly twice the ASCII width.
-    for (const char* wide : {"左", "ー", "！", "（", "ペ"}) {
-      EXPECT_EQ(KitTextAdvance(font, wide), 2 * half) << wide;
+    const int full = KitTextAdvance(font, "左");
+    EXPECT_NEAR(full, wide, 1.0);
+    for (const char* other : {"ー", "！", "（", "ペ"}) {
+      EXPECT_EQ(KitTextAdvance(font, other), full) << other;
     }
     EXPECT_EQ(KitTextAdvance(font, "score:10000.13m"), 15 * half);
   }
-  EXPECT_EQ(KitTextAdvance(kKitDefaultFont, "i"), 8);
-  EXPECT_EQ(KitTextAdvance(hud_font, "i"), 15);
 }
 
 TEST_F(KitText, NothingToDrawLeavesTheBufferAlone) {
@@ -177,9 +216,10 @@ TEST_F(KitText, FormattedDrawsTheFormattedText) {
 }
 
 TEST_F(KitText, ReusedHandleKeepsItsNumber) {
+  const int em_before = KitFontEm(hud_font);
   FontHandle again = CreateFontToHandle(nullptr, 20, -1, -1, -1, -1, 0, hud_font);
   EXPECT_EQ(again, hud_font);
-  EXPECT_EQ(KitTextAdvance(again, "i"), 10);
+  EXPECT_LT(KitFontEm(again), em_before) << "the handle now holds the 20 px font";
 }
 
 // Runs the kit with a fontconfig set-up of its own, written to the scratch

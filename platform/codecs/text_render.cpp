@@ -28,6 +28,7 @@ struct CachedGlyph {
 
 struct KitFont {
   FT_Face face = nullptr;
+  int em = 0;              // pixels per em the glyphs are scaled to
   int ascent = 0;          // baseline below the cell's top, pixels
   int raise = 0;           // lines drawn this much higher, pixels
   FT_Pos embolden = 0;     // outline widening, 26.6 pixels
@@ -128,6 +129,7 @@ std::unique_ptr<KitFont> OpenFont(const FaceFile& file, int size, int weight,
   }
   auto font = std::make_unique<KitFont>();
   font->face = face;
+  font->em = cell.ppem;
   font->ascent = cell.ascent;
   font->raise = cell.raise;
   font->italic = italic;
@@ -280,4 +282,9 @@ int KitTextAdvance(std::int32_t handle, const char* text) {
   const auto* p = reinterpret_cast<const unsigned char*>(text == nullptr ? "" : text);
   while (*p != 0) width += GlyphOf(*font, NextChar(p)).advance;
   return width;
+}
+
+int KitFontEm(std::int32_t handle) {
+  KitFont* font = FindFont(handle);
+  return font == nullptr ? -1 : font->em;
 }

@@ -33,3 +33,5 @@ int KitDrawText(const PixelTarget& target, std::int32_t font, int x, int y,
                 const char* text, std::uint32_t colour);
 // How far the pen moves over the text, in pixels; -1 when the font is not live.
 int KitTextAdvance(std::int32_t font, const char* text);
+// The pixels per em the font's glyphs are scaled to; -1 when not live.
+int KitFontEm(std::int32_t font);
