@@ -2,30 +2,56 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string>
+#include <vector>
+
+#include "kit_files.h"
 
 namespace {
 std::FILE* log_file = nullptr;
-}
+bool holding = false;
+std::vector<std::string> held;
+}  // namespace
 
 void KitLogOpen() {
   KitLogClose();
-  std::remove("Log.txt");
+  const std::string path = UserFilePath("Log.txt");
+  std::remove(path.c_str());
   // "w" also empties a Log.txt that could not be removed.
-  log_file = std::fopen("Log.txt", "w");
+  log_file = std::fopen(path.c_str(), "w");
+  if (log_file != nullptr) {
+    for (const std::string& line : held) std::fprintf(log_file, "%s\n", line.c_str());
+    std::fflush(log_file);
+  }
+  held.clear();
+  holding = false;
+}
+
+void KitLogHold() {
+  held.clear();
+  holding = true;
 }
 
 void KitLog(const char* format, ...) {
-  if (log_file == nullptr) return;
+  if (log_file == nullptr && !holding) return;
   va_list args;
   va_start(args, format);
-  std::vfprintf(log_file, format, args);
+  if (log_file == nullptr) {
+    char line[1024];
+    std::vsnprintf(line, sizeof line, format, args);
+    held.emplace_back(line);
+  } else {
+    std::vfprintf(log_file, format, args);
+    std::fputc('\n', log_file);
+    // Flushed at once so that the log still tells the story after a crash.
+    std::fflush(log_file);
+  }
   va_end(args);
-  std::fputc('\n', log_file);
-  // Flushed at once so that the log still tells the story after a crash.
-  std::fflush(log_file);
 }
 
 void KitLogClose() {
+  held.clear();
+  holding = false;
   if (log_file == nullptr) return;
   std::fclose(log_file);
   log_file = nullptr;
