@@ -78,7 +78,6 @@ void LoadHighScore(HighScoreRecord& record) {
     KitLog("High score: cannot open %s: %s", path.c_str(), std::strerror(errno));
   }
   record = RecordOf(image);
-  KitLog("High score loaded: %.2f m", 300.0 - static_cast<double>(record.best_x));
 }
 
 void SaveHighScore(const HighScoreRecord& record) {

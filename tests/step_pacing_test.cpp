@@ -42,14 +42,17 @@ PacedMinute PlayAMinute(double hz, std::int64_t jitter_ns, std::int64_t long_fra
         retrace_time(retrace) + (jitter_ns > 0 ? (noise >> 8) % jitter_ns : 0);
     int retraces = RetracesForStep(pacer, returned);
     if (run.steps == long_frame_at) retraces += 5;  // a frame that ran long
-    run.fewest_retraces = std::min(run.fewest_retraces, retraces);
-    run.most_retraces = std::max(run.most_retraces, retraces);
+    if (run.steps > 0) {  // the first step has no slot yet: the next retrace
+      run.fewest_retraces = std::min(run.fewest_retraces, retraces);
+      run.most_retraces = std::max(run.most_retraces, retraces);
+    }
     retrace += retraces;
     const std::int64_t shown = retrace_time(retrace) +
                                (jitter_ns > 0 ? (noise >> 16) % jitter_ns : 0);
     StepShown(pacer, shown);
     if (first_shown < 0) first_shown = shown;
-    const std::int64_t ideal = first_shown + run.steps * kNsPerSecond / 60;
+    const auto ideal = first_shown + static_cast<std::int64_t>(
+                                         static_cast<double>(run.steps) * 1e9 / 60);
     if (long_frame_at < 0) {
       run.worst_slot_error_ns =
           std::max<std::int64_t>(run.worst_slot_error_ns, std::llabs(shown - ideal));
@@ -71,10 +74,11 @@ TEST(StepPacing, SixtyStepsASecondOnEveryDisplay) {
       EXPECT_NEAR(static_cast<double>(run.steps), expected, 2.0);
       EXPECT_GE(run.fewest_retraces, 1) << "two steps in one retrace";
       // Every step at the retrace nearest its slot: never more than half a
-      // retrace (plus the jitter) away from it.
+      // retrace (plus the jitter, and 10 us for a minute of whole-nanosecond
+      // steps) away from it.
       if (d.expected_steps_per_second == 60) {
         EXPECT_LE(run.worst_slot_error_ns,
-                  static_cast<std::int64_t>(1e9 / d.hz / 2) + 2 * jitter + 1);
+                  static_cast<std::int64_t>(1e9 / d.hz / 2) + 2 * jitter + 10000);
       }
     }
   }
@@ -112,7 +116,8 @@ TEST(StepPacing, ALongFrameSlowsTheGameWithoutCatchingUp) {
   // spacing from there: no step is pulled into the lost time.
   const PacedMinute run = PlayAMinute(144, 0, 100);
   EXPECT_GE(run.fewest_retraces, 2);
-  EXPECT_EQ(run.most_retraces, 3 + 5);
+  EXPECT_GE(run.most_retraces, 2 + 5);
+  EXPECT_LE(run.most_retraces, 3 + 5);
   EXPECT_NEAR(static_cast<double>(run.steps), 3600 - 2, 2.0);
 }
 

@@ -575,7 +575,8 @@ TEST_F(WindowTest, AtScale3TheMouseCatchesAimsAndThrowsAsAtScale1) {
     XSync(display, False);
   };
   auto await = [&](auto done, const char* what) {
-    for (int frames = 0; frames < 2000; ++frames) {
+    const auto deadline = std::chrono::steady_clock::now() + 3 * kPatience;
+    while (std::chrono::steady_clock::now() < deadline) {
       GameFrame frame = NextFrame(game.from_stdout);
       if (frame.phase < 0) break;
       if (done(frame)) return frame;
@@ -590,9 +591,10 @@ TEST_F(WindowTest, AtScale3TheMouseCatchesAimsAndThrowsAsAtScale1) {
   move_to(320, 240, 1);
   await([](const GameFrame& f) { return f.mouse_x == 320 && f.mouse_y == 240; },
         "read the middle");
+  // The buttons are polled once a frame: held until a frame has seen them.
   left(true);
-  left(false);
   await([](const GameFrame& f) { return f.phase == 1; }, "started the fall");
+  left(false);
   // Press once the fruit is at the catch band's top (300, not inside): the
   // press is fresh in the next frames, which are inside.
   await([](const GameFrame& f) { return f.phase == 1 && f.fruit_y >= 300 && f.fruit_y < 330; },
@@ -641,45 +643,69 @@ TEST_F(WindowTest, F11TogglesFullScreenAndTheMouseFollows) {
       std::this_thread::sleep_for(20ms);
     }
     ADD_FAILURE() << "window " << attributes.width << "x" << attributes.height
-                  << ", not " << width << "x" << height;
+                  << ", not " << width << "x" << height << "; log:\n"
+                  << ReadFileBytes(dir.path + "/Log.txt");
     return false;
   };
 
-  press_f11();
-  ASSERT_TRUE(await_size(screen_width, screen_height));
-  // The picture is centred at the largest whole scale, with black borders.
-  const int scale = std::max(1, std::min(screen_width / 640, screen_height / 480));
-  const int left = (screen_width - 640 * scale) / 2;
-  const int top = (screen_height - 480 * scale) / 2;
-  struct Point {
-    const char* name;
-    int x, y;          // on the screen, relative to the picture's corner
-    const char* reads;
+  auto await_log = [&](const char* line) {
+    std::string log;
+    for (int i = 0; i < 250 && log.find(line) == std::string::npos; ++i) {
+      AskMouse(probe);  // a frame, so the key is handled
+      log = ReadFileBytes(dir.path + "/Log.txt");
+    }
+    return log.find(line) != std::string::npos;
   };
-  for (Point p : {Point{"first pixel", 0, 0, "0 0 0"},
-                  Point{"last pixel", 640 * scale - 1, 480 * scale - 1, "639 479 0"},
-                  Point{"border left of the picture", -1, 0, "-1 0 0"}}) {
-    SCOPED_TRACE(p.name);
-    if (left + p.x < 0) continue;  // no border on this screen
-    int window_x = 0, window_y = 0;
-    WindowOrigin(window, window_x, window_y);
-    XTestFakeMotionEvent(display, screen, window_x + left + p.x, window_y + top + p.y,
-                         CurrentTime);
-    XSync(display, False);
-    EXPECT_EQ(AwaitMouse(probe, p.reads), p.reads);
-  }
-  XImage* image = XGetImage(display, window, left + 7 * scale, top + 5 * scale, 1, 1,
-                            AllPlanes, ZPixmap);
-  ASSERT_NE(image, nullptr);
-  EXPECT_EQ(XGetPixel(image, 0, 0) & 0xFFFFFF,
-            static_cast<unsigned long>(((7 * 7) & 0xFF) << 16 | ((5 * 5) & 0xFF) << 8 | (7 ^ 5)))
-      << "back-buffer pixel (7, 5) in full screen";
-  XDestroyImage(image);
-
   press_f11();
-  EXPECT_TRUE(await_size(640, 480));
-  EXPECT_NE(ReadFileBytes(dir.path + "/Log.txt").find("back in the window"),
-            std::string::npos);
+  ASSERT_TRUE(await_log("full screen: ")) << ReadFileBytes(dir.path + "/Log.txt");
+  // Without a window manager (Xvfb alone) X keeps the window's size: full
+  // screen is then only asked for, and what it looks like cannot be seen.
+  Atom wm_check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  Atom type;
+  int format;
+  unsigned long items = 0, after;
+  unsigned char* data = nullptr;
+  const bool managed =
+      wm_check != 0 &&
+      XGetWindowProperty(display, DefaultRootWindow(display), wm_check, 0, 1, False,
+                         XA_WINDOW, &type, &format, &items, &after, &data) == Success &&
+      items == 1;
+  if (data != nullptr) XFree(data);
+  if (managed) {
+    ASSERT_TRUE(await_size(screen_width, screen_height));
+    // The picture is centred at the largest whole scale, with black borders.
+    const int scale = std::max(1, std::min(screen_width / 640, screen_height / 480));
+    const int left = (screen_width - 640 * scale) / 2;
+    const int top = (screen_height - 480 * scale) / 2;
+    struct Point {
+      const char* name;
+      int x, y;          // on the screen, relative to the picture's corner
+      const char* reads;
+    };
+    for (Point p : {Point{"first pixel", 0, 0, "0 0 0"},
+                    Point{"last pixel", 640 * scale - 1, 480 * scale - 1, "639 479 0"},
+                    Point{"border left of the picture", -1, 0, "-1 0 0"}}) {
+      SCOPED_TRACE(p.name);
+      if (left + p.x < 0) continue;  // no border on this screen
+      int window_x = 0, window_y = 0;
+      WindowOrigin(window, window_x, window_y);
+      XTestFakeMotionEvent(display, screen, window_x + left + p.x, window_y + top + p.y,
+                           CurrentTime);
+      XSync(display, False);
+      EXPECT_EQ(AwaitMouse(probe, p.reads), p.reads);
+    }
+    XImage* image = XGetImage(display, window, left + 7 * scale, top + 5 * scale, 1, 1,
+                              AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(XGetPixel(image, 0, 0) & 0xFFFFFF,
+              static_cast<unsigned long>(((7 * 7) & 0xFF) << 16 | ((5 * 5) & 0xFF) << 8 | (7 ^ 5)))
+        << "back-buffer pixel (7, 5) in full screen";
+    XDestroyImage(image);
+  }
+  press_f11();
+  EXPECT_TRUE(await_log("back in the window"));
+  if (managed) EXPECT_TRUE(await_size(640, 480));
+  EXPECT_TRUE(StillRunning(probe));
 }
 
 }  // namespace

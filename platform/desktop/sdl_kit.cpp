@@ -191,6 +191,7 @@ int StartKit() {
   }
   kit.started = true;
   KitLog("kit started");
+  SayWherePicturesWereSought("pelora", facts);
   return 0;
 }
 

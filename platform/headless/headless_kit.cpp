@@ -78,6 +78,7 @@ int StartKit() {
     return -1;
   }
   KitLog("headless kit ready");
+  SayWherePicturesWereSought(program_invocation_short_name, facts);
   return 0;
 }
 

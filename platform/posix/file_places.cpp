@@ -77,11 +77,13 @@ FileFacts SettleFilePlaces(const char* program) {
                  std::strerror(errno));
     places.user_folder.clear();
   }
-  if (places.file_case == FileCase::kNoPictures) {
-    std::fprintf(stderr, "%s: no pictures found in %s/picture%s%s\n", program,
-                 facts.working_dir.c_str(), facts.installed_data.empty() ? "" : " or ",
-                 facts.installed_data.empty() ? "" : (facts.installed_data + "/picture").c_str());
-  }
   SetFilePlaces(places);
   return facts;
+}
+
+void SayWherePicturesWereSought(const char* program, const FileFacts& facts) {
+  if (CurrentFilePlaces().file_case != FileCase::kNoPictures) return;
+  std::fprintf(stderr, "%s: no pictures found in %s/picture%s%s\n", program,
+               facts.working_dir.c_str(), facts.installed_data.empty() ? "" : " or ",
+               facts.installed_data.empty() ? "" : (facts.installed_data + "/picture").c_str());
 }
