@@ -3,6 +3,7 @@
 #include "throw_rules.h"
 #include "kit_lifetime.h"
 #include "kit_log.h"
+#include "kit_text.h"
 #include "camera.h"
 #include "scene.h"
 #include "texts.h"
@@ -11,6 +12,7 @@ int StartGame(Game& game) {
   ChangeWindowMode(1);
   SetScreenMode(640, 480, 32, 60);
   SetWindowCaption("Pelora");
+  SetTextCharacters(TextCharacters().c_str());
   if (StartKit() == -1) return -1;
   SetDrawTarget(kBackBuffer);
   SetCursorVisible(1);

@@ -7,18 +7,21 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
 
-packages=(
+# What the game needs; the tests add theirs.
+game_packages=(
   build-essential cmake pkg-config
   libsdl2-dev libpng-dev libfreetype-dev libfontconfig-dev
   fonts-ipafont-gothic fonts-dejavu-core
+)
+test_packages=(
   libgtest-dev libbenchmark-dev libpixman-1-dev
   xvfb xauth
   libxtst-dev
 )
 
-install_missing() {
+install_missing() {  # packages...
   local missing=()
-  for p in "${packages[@]}"; do
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' ||
       missing+=("$p")
   done
@@ -45,11 +48,15 @@ install_missing() {
   rm -f "$log"
 }
 
-build() {  # build folder, extra CMake options...
+build() {  # build folder, extra CMake options... [-- targets...]
   local dir=$1
   shift
-  cmake -S "$root" -B "$root/$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-  cmake --build "$root/$dir" -j "$jobs"
+  local options=() targets=()
+  while [ $# -gt 0 ] && [ "$1" != -- ]; do options+=("$1"); shift; done
+  [ $# -gt 0 ] && shift
+  targets=("$@")
+  cmake -S "$root" -B "$root/$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" >/dev/null
+  cmake --build "$root/$dir" -j "$jobs" ${targets[@]+--target "${targets[@]}"}
 }
 
 # Runs a command with a display: the session's own, or a virtual one.
@@ -64,15 +71,15 @@ with_display() {
 
 case "${1:-}" in
   play)
-    install_missing
-    build build
+    install_missing "${game_packages[@]}"
+    build build -DPELORA_TESTS=OFF -DPELORA_BENCH=OFF -- pelora
     cd "$root"
     exec ./build/pelora
     ;;
   test)
-    install_missing
-    build build
-    build build-sanitize -DPELORA_SANITIZE=ON -DPELORA_BENCH=OFF
+    install_missing "${game_packages[@]}" "${test_packages[@]}"
+    build build -DPELORA_TESTS=ON -DPELORA_BENCH=ON
+    build build-sanitize -DPELORA_SANITIZE=ON -DPELORA_TESTS=ON -DPELORA_BENCH=OFF
     export PELORA_VIRTUAL_DISPLAY=1
     with_display ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "internal/png_decode.h"
+#include "codecs/png_decode.h"
 #include "texts.h"
 
 namespace {

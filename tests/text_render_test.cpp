@@ -11,6 +11,7 @@
 #include "kit_lifetime.h"
 #include "kit_text.h"
 #include "test_support.h"
+#include "texts.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ class KitText : public testing::Test {
  protected:
   void SetUp() override {
     HeadlessSetScript({}, "");
+    SetTextCharacters(TextCharacters().c_str());
     ASSERT_EQ(StartKit(), 0);
     hud_font = CreateFontToHandle(nullptr, 30, 1, -1, -1, -1, 0, -1);
     ASSERT_GE(hud_font, 0);
@@ -213,15 +215,19 @@ TEST(KitTextFallback, WithoutJapaneseTheBestFaceStillDraws) {
   }
   ScratchDir dir;
   OwnFontConfig config(latin_dir);
+  SetTextCharacters(TextCharacters().c_str());
   ASSERT_EQ(StartKit(), 0);
   Fill(kBackground);
   EXPECT_EQ(DrawTextFormatted(10, 10, kGrey, "Highscore:%.2lfm", 10000.0), 0);
   EXPECT_GT(InkOf(kGrey).pixels, 0);
   EXPECT_EQ(KitTextAdvance(kKitDefaultFont, "i"), KitTextAdvance(kKitDefaultFont, "W"));
+  EXPECT_EQ(DrawTextPlain(10, 40, "レッツ", kGrey, 0), 0);
   EndKit();
   std::string log = ReadFileBytes("Log.txt");
-  EXPECT_NE(log.find("lacking Japanese characters"), std::string::npos) << log;
+  EXPECT_NE(log.find("lacking some of the texts' characters"), std::string::npos) << log;
   EXPECT_NE(log.find("DejaVu Sans Mono"), std::string::npos) << log;
+  EXPECT_NE(log.find("the face has no U+30EC"), std::string::npos)
+      << "a missing character is named when first drawn\n" << log;
 }
 
 }  // namespace

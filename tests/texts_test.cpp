@@ -117,6 +117,8 @@ TEST(Texts, LinesOfEachFrame) {
       EXPECT_EQ(got.y, want.y);
       EXPECT_EQ(got.call, want.call);
       EXPECT_EQ(std::string(got.text), want.text);
+      EXPECT_NE(TextCharacters().find(got.text), std::string::npos)
+          << "a text the kit was not told of";
       if (want.call == kFormatted && want.text.find('%') != std::string::npos) {
         EXPECT_EQ(got.value, want.value);
       }

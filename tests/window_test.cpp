@@ -704,7 +704,9 @@ TEST_F(WindowTest, F11TogglesFullScreenAndTheMouseFollows) {
   }
   press_f11();
   EXPECT_TRUE(await_log("back in the window"));
-  if (managed) EXPECT_TRUE(await_size(640, 480));
+  if (managed) {
+    EXPECT_TRUE(await_size(640, 480));
+  }
   EXPECT_TRUE(StillRunning(probe));
 }
 

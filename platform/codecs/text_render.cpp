@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/kit_core.h"
 #include "posix/font_face.h"
 #include "kit_log.h"
 
@@ -139,6 +140,11 @@ std::unique_ptr<KitFont> OpenFont(const FaceFile& file, int size, int weight,
 CachedGlyph RenderGlyph(KitFont& font, char32_t c) {
   CachedGlyph glyph;
   FT_UInt index = FT_Get_Char_Index(font.face, c);  // 0: the face's box
+  if (index == 0 && c >= 0x20) {
+    // Once per font and character, since glyphs are cached.
+    KitLog("font: the face has no U+%04X; its box is drawn instead",
+           static_cast<unsigned>(c));
+  }
   if (FT_Load_Glyph(font.face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_MONO) != 0) {
     KitLog("font: cannot load the glyph of U+%04X", static_cast<unsigned>(c));
     return glyph;
@@ -238,7 +244,8 @@ bool KitFontLibraryStart() {
     library = nullptr;
     return false;
   }
-  face_found = FindTextFace(nullptr, &default_face);
+  face_found = FindTextFace(
+      nullptr, KitCurrentSettings().text_characters.c_str(), &default_face);
   if (!face_found) KitLog("font: no face found; no texts will show");
   return face_found;
 }
@@ -271,7 +278,8 @@ std::int32_t KitMakeFont(const char* family, int size, int weight, bool italic,
   bool found = face_found;
   if (family != nullptr && family[0] != '\0') {
     FaceFile named;
-    if (FindTextFace(family, &named)) {
+    if (FindTextFace(family, KitCurrentSettings().text_characters.c_str(),
+                     &named)) {
       file = named;
       found = true;
     }
