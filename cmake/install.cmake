@@ -13,11 +13,11 @@ install(FILES
   "picture/back++.png" picture/line.png picture/frame.png
   DESTINATION ${CMAKE_INSTALL_DATADIR}/pelora/picture)
 install(FILES data/screenshot.png DESTINATION ${CMAKE_INSTALL_DATADIR}/pelora)
-install(FILES data/pelora.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES data/invalid.pelora.Pelora.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(DIRECTORY data/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 
-configure_file(data/pelora.metainfo.xml.in pelora.metainfo.xml @ONLY)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/pelora.metainfo.xml
+configure_file(data/invalid.pelora.Pelora.metainfo.xml.in invalid.pelora.Pelora.metainfo.xml @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/invalid.pelora.Pelora.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # Man pages and the changelog go in gzipped without a time stamp, so the
@@ -47,11 +47,11 @@ set(CPACK_PACKAGE_NAME pelora)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Pelora developers <dev@pelora.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "catch a falling fruit and throw it as far as you can")
+# CPack puts the summary above this and indents each line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "catch a falling fruit and throw it as far as you can
- A one-screen mouse game: catch the fruit as it passes the thrower's hand,
- hold a button to charge, aim while the arm winds up, and throw. The
- distance is the score; the best one is kept per user.")
+  "A one-screen mouse game: catch the fruit as it passes the thrower's hand,
+hold a button to charge, aim while the arm winds up, and throw. The
+distance is the score; the best one is kept per user.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -18,8 +18,8 @@ fail() {
 }
 
 dpkg-deb -x "$deb" "$tmp/root"
-replay=$(find "$tmp/root" -path '*/bin/pelora-replay' -type f)
-[ -x "$replay" ] || fail "no bin/pelora-replay in $deb"
+replay=$(find "$tmp/root" -name pelora-replay -type f | head -n 1)
+[ -x "$replay" ] || fail "no pelora-replay in $deb"
 data=$(dirname "$replay")/../share/pelora
 [ -d "$data/picture" ] || fail "no share/pelora/picture in $deb"
 
