@@ -2,6 +2,7 @@
 
 #include "throw_rules.h"
 #include "kit_lifetime.h"
+#include "kit_log.h"
 #include "kit_text.h"
 #include "camera.h"
 #include "scene.h"
@@ -21,6 +22,8 @@ int StartGame(Game& game) {
   LoadSceneImages(game.assets);
   game.assets.hud_font = MakeHudFont();
   LoadHighScore(game.record);
+  // For a bug report: the record the run starts from.
+  KitLog("high score %.2f m", 300.0 - static_cast<double>(game.record.best_x));
   return 0;
 }
 

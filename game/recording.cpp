@@ -8,10 +8,7 @@
 
 #include "high_score.h"
 #include "kit_record.h"
-
-#ifndef PELORA_VERSION
-#define PELORA_VERSION "unknown"
-#endif
+#include "pelora_version.h"
 
 namespace {
 
@@ -42,7 +39,7 @@ bool ParseHexBytes(std::string_view text, unsigned char* bytes) {
 
 }  // namespace
 
-const char* GameVersion() { return PELORA_VERSION; }
+const char* GameVersion() { return kPeloraVersion; }
 
 std::string SavedataHeaderLine(const unsigned char* bytes, bool exists) {
   std::string line = kSavedataPrefix;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "kit_log.h"
 #include "kit_files.h"
@@ -66,15 +67,16 @@ void ReadOver(int fd, RecordImage& image) {
 
 void LoadHighScore(HighScoreRecord& record) {
   RecordImage image = ImageOf(HighScoreRecord{});
+  const std::string path = UserFilePath(kSaveFile);
   // O_NONBLOCK: a FIFO in the file's place reads as empty instead of
   // hanging start-up.
-  const int fd = open(kSaveFile, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd >= 0) {
     ReadOver(fd, image);
     close(fd);  // only read from, so its result tells nothing
   } else if (errno != ENOENT) {
     // No file is the first run, not a failure.
-    KitLog("High score: cannot open %s: %s", kSaveFile, std::strerror(errno));
+    KitLog("High score: cannot open %s: %s", path.c_str(), std::strerror(errno));
   }
   record = RecordOf(image);
   // A NaN best_x would never be beaten and shows as "nan"; an infinite one
@@ -97,7 +99,7 @@ void LoadHighScore(HighScoreRecord& record) {
 void SaveHighScore(const HighScoreRecord& record) {
   const RecordImage image = ImageOf(record);
   FileError error;
-  if (ReplaceFile(kSaveFile, image.data(), image.size(), error) == 0) return;
+  if (ReplaceFile(UserFilePath(kSaveFile).c_str(), image.data(), image.size(), error) == 0) return;
   KitLog("High score %s %s", error.replaced ? "saved, but" : "not saved:",
          error.message.c_str());
 }

@@ -64,7 +64,8 @@ with_display() {
   if [ -n "${DISPLAY:-}" ] && [ "${PELORA_VIRTUAL_DISPLAY:-0}" != 1 ]; then
     "$@"
   else
-    xvfb-run -a -s "-screen 0 1024x768x24" "$@"
+    # Large enough for the window at scale 3 (1920 x 1440).
+    xvfb-run -a -s "-screen 0 2048x1536x24" "$@"
   fi
 }
 

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -319,13 +320,16 @@ TEST_F(WindowTest, ASecondCopyEndsAtOnceAndTheFirstGoesOn) {
   pid_t second_pid = second.pid;
   EXPECT_EQ(AwaitExit(second), 255);
   EXPECT_EQ(FindWindowOf(display, DefaultRootWindow(display), second_pid), 0u);
-  std::string log = ReadFileBytes(other + "/Log.txt");
-  EXPECT_EQ(log.find("stale"), std::string::npos) << "Log.txt not recreated";
-  EXPECT_NE(log.find("another copy"), std::string::npos) << log;
-  EXPECT_EQ(log.find("window \""), std::string::npos) << "a window was made";
+  // The refused copy leaves every Log.txt alone and says why on stderr.
+  EXPECT_EQ(ReadFileBytes(other + "/Log.txt"), "stale log of an earlier run\n");
   std::string err = ReadFileBytes(other + "/stderr.txt");
-  EXPECT_FALSE(err.empty());
+  EXPECT_NE(err.find("another copy"), std::string::npos) << err;
   EXPECT_EQ(err.find('\n'), err.size() - 1) << "not one line: " << err;
+  Program& third = Start(kGame, dir.path);
+  EXPECT_EQ(AwaitExit(third), 255);
+  EXPECT_EQ(ReadFileBytes(dir.path + "/Log.txt").find("another copy"), std::string::npos)
+      << "the running copy's log was touched";
+  EXPECT_NE(ReadFileBytes(dir.path + "/Log.txt").find("window \""), std::string::npos);
 
   EXPECT_TRUE(StillRunning(started[0]));
   EXPECT_EQ(FindWindowOf(display, DefaultRootWindow(display), started[0].pid),
@@ -428,7 +432,7 @@ TEST_F(WindowTest, MouseReadsClientPixelsAndTheKitsButtonMask) {
   }
 }
 
-TEST_F(WindowTest, KeysNeitherEndTheGameNorChangeTheWindow) {
+TEST_F(WindowTest, KeysOtherThanF11NeitherEndTheGameNorChangeTheWindow) {
   Program& probe = Start(PELORA_PROBE, dir.path, true);
   Window window = AwaitWindow(probe.pid);
   ASSERT_NE(window, 0u);
@@ -440,7 +444,7 @@ TEST_F(WindowTest, KeysNeitherEndTheGameNorChangeTheWindow) {
     KeySym modifier;  // NoSymbol: none
   };
   for (Press p : {Press{XK_Escape, NoSymbol}, Press{XK_Return, XK_Alt_L},
-                  Press{XK_F4, XK_Alt_L}, Press{XK_F11, NoSymbol},
+                  Press{XK_F4, XK_Alt_L}, Press{XK_F10, NoSymbol},
                   Press{XK_q, XK_Control_L}, Press{XK_space, NoSymbol}}) {
     KeyCode modifier = p.modifier == NoSymbol
                            ? 0 : XKeysymToKeycode(display, p.modifier);
@@ -776,6 +780,198 @@ TEST_F(RecordedGameTest, AGamePlayedInTheWindowReplaysToTheSameRecordAndPicture)
   XDestroyImage(image);
   EXPECT_EQ(wrong, 0) << "first different pixel at " << first_wrong;
   XDestroyWindow(display, other);
+
+// One frame of game_probe's report.
+struct GameFrame {
+  int phase = -1;
+  int mouse_x = 0, mouse_y = 0;
+  double fruit_y = 0;
+  int power = 0;
+  double vel_x = 0, vel_y = 0;
+};
+
+// The next frame the game reports, or phase -1 if none comes within wait.
+GameFrame NextFrame(int from_stdout, std::chrono::milliseconds wait = 5000ms) {
+  std::string line;
+  auto deadline = std::chrono::steady_clock::now() + wait;
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd input{from_stdout, POLLIN, 0};
+    if (poll(&input, 1, 10) != 1) continue;
+    char c;
+    if (read(from_stdout, &c, 1) != 1) break;
+    if (c != '\n') {
+      line += c;
+      continue;
+    }
+    GameFrame frame;
+    if (std::sscanf(line.c_str(), "%d %d %d %lf %d %lf %lf", &frame.phase,
+                    &frame.mouse_x, &frame.mouse_y, &frame.fruit_y,
+                    &frame.power, &frame.vel_x, &frame.vel_y) == 7) {
+      return frame;
+    }
+    line.clear();
+  }
+  return GameFrame{};
+}
+
+TEST_F(WindowTest, AtScale3TheMouseCatchesAimsAndThrowsAsAtScale1) {
+  CopyGamePictures();  // into dir.path, the working directory of the game
+  Program& game = Start(PELORA_GAME_PROBE, dir.path, true, true, {"--scale", "3"});
+  Window window = AwaitWindow(game.pid);
+  ASSERT_NE(window, 0u) << ReadFileBytes(dir.path + "/stderr.txt");
+  XWindowAttributes attributes;
+  ASSERT_TRUE(XGetWindowAttributes(display, window, &attributes));
+  ASSERT_EQ(attributes.width, 1920);
+  ASSERT_EQ(attributes.height, 1440);
+  int origin_x = 0, origin_y = 0;
+  WindowOrigin(window, origin_x, origin_y);
+  const int screen = DefaultScreen(display);
+  ASSERT_GE(DisplayWidth(display, screen), 1920) << "the screen is too small";
+  ASSERT_GE(DisplayHeight(display, screen), 1440) << "the screen is too small";
+  // Back-buffer pixel (x, y) is window pixels 3x to 3x + 2.
+  auto move_to = [&](int x, int y, int within) {
+    XTestFakeMotionEvent(display, screen, origin_x + 3 * x + within,
+                         origin_y + 3 * y + within, CurrentTime);
+    XSync(display, False);
+  };
+  auto left = [&](bool down) {
+    XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
+    XSync(display, False);
+  };
+  auto await = [&](auto done, const char* what) {
+    const auto deadline = std::chrono::steady_clock::now() + 3 * kPatience;
+    while (std::chrono::steady_clock::now() < deadline) {
+      GameFrame frame = NextFrame(game.from_stdout);
+      if (frame.phase < 0) break;
+      if (done(frame)) return frame;
+    }
+    ADD_FAILURE() << "never " << what;
+    return GameFrame{};
+  };
+
+  move_to(639, 479, 2);  // the last pixel's block, at its far corner
+  await([](const GameFrame& f) { return f.mouse_x == 639 && f.mouse_y == 479; },
+        "read the last pixel");
+  move_to(320, 240, 1);
+  await([](const GameFrame& f) { return f.mouse_x == 320 && f.mouse_y == 240; },
+        "read the middle");
+  // The buttons are polled once a frame: held until a frame has seen them.
+  left(true);
+  await([](const GameFrame& f) { return f.phase == 1; }, "started the fall");
+  left(false);
+  // Press once the fruit is at the catch band's top (300, not inside): the
+  // press is fresh in the next frames, which are inside.
+  await([](const GameFrame& f) { return f.phase == 1 && f.fruit_y >= 300 && f.fruit_y < 330; },
+        "brought the fruit to the band");
+  left(true);
+  await([](const GameFrame& f) { return f.phase == 2; }, "caught the fruit");
+  await([](const GameFrame& f) { return f.power >= 20; }, "charged");
+  left(false);
+  await([](const GameFrame& f) { return f.phase == 3; }, "started the wind-up");
+  // Aim up and to the left of the hand at (620, 330).
+  move_to(500, 200, 0);
+  GameFrame flying = await([](const GameFrame& f) { return f.phase == 4; }, "thrown");
+  EXPECT_LT(flying.vel_x, 0);
+  EXPECT_LT(flying.vel_y, 0);
+  GameFrame result = await([](const GameFrame& f) { return f.phase == 5; }, "landed");
+  EXPECT_EQ(result.mouse_x, 500);
+  EXPECT_EQ(result.mouse_y, 200);
+  EXPECT_EQ(ReadFileBytes(dir.path + "/savedata.dat").size(), 12u);
+  EXPECT_NE(ReadFileBytes(dir.path + "/Log.txt").find("scale 3"), std::string::npos);
+  SendDeleteWindow(window);
+  EXPECT_EQ(AwaitExit(game), 0);
+}
+
+TEST_F(WindowTest, F11TogglesFullScreenAndTheMouseFollows) {
+  Program& probe = Start(PELORA_PROBE, dir.path, true);
+  Window window = AwaitWindow(probe.pid);
+  ASSERT_NE(window, 0u);
+  XSetInputFocus(display, window, RevertToParent, CurrentTime);
+  XSync(display, False);
+  std::this_thread::sleep_for(500ms);  // SDL settles focus changes late
+  const int screen = DefaultScreen(display);
+  const int screen_width = DisplayWidth(display, screen);
+  const int screen_height = DisplayHeight(display, screen);
+  auto press_f11 = [&] {
+    KeyCode key = XKeysymToKeycode(display, XK_F11);
+    XTestFakeKeyEvent(display, key, True, CurrentTime);
+    XTestFakeKeyEvent(display, key, False, CurrentTime);
+    XSync(display, False);
+  };
+  auto await_size = [&](int width, int height) {
+    XWindowAttributes attributes{};
+    for (int i = 0; i < 250; ++i) {
+      AskMouse(probe);  // a frame, so the key is handled
+      XGetWindowAttributes(display, window, &attributes);
+      if (attributes.width == width && attributes.height == height) return true;
+      std::this_thread::sleep_for(20ms);
+    }
+    ADD_FAILURE() << "window " << attributes.width << "x" << attributes.height
+                  << ", not " << width << "x" << height << "; log:\n"
+                  << ReadFileBytes(dir.path + "/Log.txt");
+    return false;
+  };
+
+  auto await_log = [&](const char* line) {
+    std::string log;
+    for (int i = 0; i < 250 && log.find(line) == std::string::npos; ++i) {
+      AskMouse(probe);  // a frame, so the key is handled
+      log = ReadFileBytes(dir.path + "/Log.txt");
+    }
+    return log.find(line) != std::string::npos;
+  };
+  press_f11();
+  ASSERT_TRUE(await_log("full screen: ")) << ReadFileBytes(dir.path + "/Log.txt");
+  // Without a window manager (Xvfb alone) X keeps the window's size: full
+  // screen is then only asked for, and what it looks like cannot be seen.
+  Atom wm_check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  Atom type;
+  int format;
+  unsigned long items = 0, after;
+  unsigned char* data = nullptr;
+  const bool managed =
+      wm_check != 0 &&
+      XGetWindowProperty(display, DefaultRootWindow(display), wm_check, 0, 1, False,
+                         XA_WINDOW, &type, &format, &items, &after, &data) == Success &&
+      items == 1;
+  if (data != nullptr) XFree(data);
+  if (managed) {
+    ASSERT_TRUE(await_size(screen_width, screen_height));
+    // The picture is centred at the largest whole scale, with black borders.
+    const int scale = std::max(1, std::min(screen_width / 640, screen_height / 480));
+    const int left = (screen_width - 640 * scale) / 2;
+    const int top = (screen_height - 480 * scale) / 2;
+    struct Point {
+      const char* name;
+      int x, y;          // on the screen, relative to the picture's corner
+      const char* reads;
+    };
+    for (Point p : {Point{"first pixel", 0, 0, "0 0 0"},
+                    Point{"last pixel", 640 * scale - 1, 480 * scale - 1, "639 479 0"},
+                    Point{"border left of the picture", -1, 0, "-1 0 0"}}) {
+      SCOPED_TRACE(p.name);
+      if (left + p.x < 0) continue;  // no border on this screen
+      int window_x = 0, window_y = 0;
+      WindowOrigin(window, window_x, window_y);
+      XTestFakeMotionEvent(display, screen, window_x + left + p.x, window_y + top + p.y,
+                           CurrentTime);
+      XSync(display, False);
+      EXPECT_EQ(AwaitMouse(probe, p.reads), p.reads);
+    }
+    XImage* image = XGetImage(display, window, left + 7 * scale, top + 5 * scale, 1, 1,
+                              AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(XGetPixel(image, 0, 0) & 0xFFFFFF,
+              static_cast<unsigned long>(((7 * 7) & 0xFF) << 16 | ((5 * 5) & 0xFF) << 8 | (7 ^ 5)))
+        << "back-buffer pixel (7, 5) in full screen";
+    XDestroyImage(image);
+  }
+  press_f11();
+  EXPECT_TRUE(await_log("back in the window"));
+  if (managed) {
+    EXPECT_TRUE(await_size(640, 480));
+  }
+  EXPECT_TRUE(StillRunning(probe));
 }
 
 }  // namespace

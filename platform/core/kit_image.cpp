@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/back_buffer.h"
+#include "core/file_places.h"
 #include "core/image_store.h"
 #include "codecs/png_decode.h"
 #include "core/raster.h"
@@ -33,11 +34,13 @@ ImageHandle LoadImageFile(const char* path, int) {
     KitLog("LoadImageFile: no path given");
     return -1;
   }
+  // The installed pictures when the game runs from elsewhere.
+  const std::string where = PicturePath(path);
   KitImage image;
   std::string error;
   bool missing = false;
-  if (!DecodePngFile(path, &image, &error, &missing)) {
-    const std::string full = FullPath(path);
+  if (!DecodePngFile(where.c_str(), &image, &error, &missing)) {
+    const std::string full = FullPath(where.c_str());
     if (missing) {
       KitLog("画像ファイル %s がありません", full.c_str());
     } else {

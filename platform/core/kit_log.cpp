@@ -2,30 +2,49 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string>
+#include <vector>
+
+#include "kit_files.h"
 
 namespace {
 std::FILE* log_file = nullptr;
 void (*log_mirror)(const char* line) = nullptr;
-}
+bool holding = false;
+std::vector<std::string> held;
+}  // namespace
 
 void KitLogOpen() {
   KitLogClose();
-  std::remove("Log.txt");
+  const std::string path = UserFilePath("Log.txt");
+  std::remove(path.c_str());
   // "w" also empties a Log.txt that could not be removed.
-  log_file = std::fopen("Log.txt", "w");
+  log_file = std::fopen(path.c_str(), "w");
+  if (log_file != nullptr) {
+    for (const std::string& line : held) std::fprintf(log_file, "%s\n", line.c_str());
+    std::fflush(log_file);
+  }
+  held.clear();
+  holding = false;
+}
+
+void KitLogHold() {
+  held.clear();
+  holding = true;
 }
 
 void KitLog(const char* format, ...) {
-  if (log_file == nullptr && log_mirror == nullptr) return;
+  if (log_file == nullptr && !holding && log_mirror == nullptr) return;
   va_list args;
   va_start(args, format);
-  if (log_mirror != nullptr) {
-    char line[1024];  // a longer line is cut in the mirror only
+  if (log_mirror != nullptr || log_file == nullptr) {
+    char line[1024];  // a longer line is cut in the mirror and while held
     va_list copy;
     va_copy(copy, args);
     std::vsnprintf(line, sizeof line, format, copy);
     va_end(copy);
-    log_mirror(line);
+    if (log_mirror != nullptr) log_mirror(line);
+    if (log_file == nullptr && holding) held.emplace_back(line);
   }
   if (log_file != nullptr) {
     std::vfprintf(log_file, format, args);
@@ -39,6 +58,8 @@ void KitLog(const char* format, ...) {
 void KitLogMirrorToConsole(void (*mirror)(const char* line)) { log_mirror = mirror; }
 
 void KitLogClose() {
+  held.clear();
+  holding = false;
   if (log_file == nullptr) return;
   std::fclose(log_file);
   log_file = nullptr;

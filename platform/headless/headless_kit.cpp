@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "core/kit_core.h"
+#include "codecs/library_versions.h"
+#include "posix/file_places.h"
 #include "core/mouse_recorder.h"
 #include "codecs/png_write.h"
 #include "kit_lifetime.h"
@@ -68,7 +70,10 @@ PixelTarget HeadlessBackBuffer() { return KitBackBuffer(); }
 
 int StartKit() {
   if (KitCoreStarted()) return 0;
+  const FileFacts facts = SettleFilePlaces(program_invocation_short_name);
   KitLogOpen();
+  LogVersions(KitCurrentSettings().caption, "");
+  LogFilePlaces(facts);
   KitLog("headless kit starting: %zu scripted frames, shots %s", script.size(),
          shot_dir.empty() ? "off" : shot_dir.c_str());
   if (KitCoreStart() == -1) {
@@ -78,6 +83,7 @@ int StartKit() {
     return -1;
   }
   KitLog("headless kit ready");
+  SayWherePicturesWereSought(program_invocation_short_name, facts);
   return 0;
 }
 

@@ -1,9 +1,14 @@
-// Replacing a small file whole, so that a failure at any point leaves either
-// the old content or the new one on disk, never a torn mix.
+// The game's own files: where they live, and the safe whole-file replace
+// persistence/ saves through.
 #pragma once
 
 #include <cstddef>
 #include <string>
+
+// Where the game keeps its file name (savedata.dat): in the working
+// directory, or in the per-user data folder when the game runs installed
+// from elsewhere. Decided by StartKit; before it, the working directory.
+std::string UserFilePath(const char* name);
 
 // What went wrong, for the caller's one log line.
 struct FileError {
@@ -11,9 +16,11 @@ struct FileError {
   bool replaced = false;  // the new content is in place; only the folder sync failed
 };
 
-// Writes bytes to a new file beside name, syncs it and renames it over name.
-// An existing name that cannot be opened for writing is left alone; a
-// symlink is followed and its target replaced. Returns 0, or -1 with error set.
+// Writes bytes to a new file beside name, syncs it and renames it over name,
+// so that a failure at any point leaves either the old content or the new
+// one on disk, never a torn mix. An existing name that cannot be opened for
+// writing is left alone; a symlink is followed and its target replaced.
+// Returns 0, or -1 with error set.
 int ReplaceFile(const char* name, const unsigned char* bytes, std::size_t size,
                 FileError& error);
 // Removes what an interrupted ReplaceFile of name can have left: regular

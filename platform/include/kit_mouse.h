@@ -6,8 +6,9 @@
 constexpr int kMouseLeft = 1 << 0;
 constexpr int kMouseRight = 1 << 1;
 constexpr int kMouseMiddle = 1 << 2;
-// The window backend also reports the two side buttons, as bits 3 and 4;
-// the game only tests kMouseLeft and whether any bit is set.
+constexpr int kMouseBack = 1 << 3;     // the side buttons, where the mouse has them;
+constexpr int kMouseForward = 1 << 4;
+// The game only tests kMouseLeft and whether any bit is set.
 
 // Cursor relative to the client area's top-left corner, in back-buffer
 // pixels; not limited to the window. A null pointer is skipped. Returns 0.
