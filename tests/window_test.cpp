@@ -780,6 +780,7 @@ TEST_F(RecordedGameTest, AGamePlayedInTheWindowReplaysToTheSameRecordAndPicture)
   XDestroyImage(image);
   EXPECT_EQ(wrong, 0) << "first different pixel at " << first_wrong;
   XDestroyWindow(display, other);
+}
 
 // One frame of game_probe's report.
 struct GameFrame {
