@@ -165,17 +165,20 @@ TEST(Recording, AFileThatCannotBeWrittenIsRefusedAtOnce) {
 
 // The game itself: before any window, so even without a display.
 TEST(Recording, TheGameRefusesAnUnwritableFileWithStatusTwo) {
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--record", "no-such-folder/game.rec"},
-        std::vector<std::string>{"--record", "."},
-        std::vector<std::string>{"--record"}}) {
+  for (const char* file : {"no-such-folder/game.rec", "."}) {
     ScratchDir dir;
-    const RunResult run = RunProgram(PELORA_BINARY_DIR "/pelora", args);
-    EXPECT_EQ(run.status, 2) << args.back();
+    const RunResult run = RunProgram(PELORA_BINARY_DIR "/pelora", {"--record", file});
+    EXPECT_EQ(run.status, 2) << file;
     EXPECT_TRUE(run.err.starts_with("pelora: ")) << run.err;
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
     EXPECT_FALSE(std::ifstream("Log.txt").good()) << "the kit never started";
   }
+  // No FILE at all is a bad command line: the error, then the usage.
+  ScratchDir dir;
+  const RunResult run = RunProgram(PELORA_BINARY_DIR "/pelora", {"--record"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_TRUE(run.err.starts_with("pelora: --record needs a FILE\nusage: ")) << run.err;
+  EXPECT_FALSE(std::ifstream("Log.txt").good()) << "the kit never started";
 }
 
 }  // namespace
