@@ -174,11 +174,12 @@ CachedGlyph RenderGlyph(KitFont& font, char32_t c) {
   glyph.top = slot->bitmap_top;
   glyph.width = static_cast<int>(bitmap.width);
   glyph.rows = static_cast<int>(bitmap.rows);
-  glyph.mask.resize(static_cast<std::size_t>(glyph.width) * glyph.rows);
+  glyph.mask.resize(static_cast<std::size_t>(glyph.width) * static_cast<std::size_t>(glyph.rows));
   for (int r = 0; r < glyph.rows; ++r) {
     const unsigned char* row = bitmap.buffer + static_cast<std::ptrdiff_t>(r) * bitmap.pitch;
     for (int x = 0; x < glyph.width; ++x) {
-      glyph.mask[static_cast<std::size_t>(r) * glyph.width + x] =
+      glyph.mask[static_cast<std::size_t>(r) * static_cast<std::size_t>(glyph.width) +
+                 static_cast<std::size_t>(x)] =
           (row[x >> 3] >> (7 - (x & 7))) & 1;
     }
   }

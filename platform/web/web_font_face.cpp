@@ -9,7 +9,7 @@
 #define PELORA_FACE_FILE "/font/pelora-gothic.ttf"
 #endif
 
-bool FindTextFace(const char*, FaceFile* face) {
+bool FindTextFace(const char*, const char*, FaceFile* face) {
   std::FILE* file = std::fopen(PELORA_FACE_FILE, "rb");
   if (file == nullptr) {
     KitLog("font: the page's face %s is missing", PELORA_FACE_FILE);
@@ -20,7 +20,7 @@ bool FindTextFace(const char*, FaceFile* face) {
   face->index = 0;
   face->family = "Pelora Gothic Subset";
   // Made from a fixed-pitch Japanese Gothic with every character the texts use.
-  face->has_japanese = true;
+  face->has_characters = true;
   face->fixed_pitch = true;
   KitLog("font: face \"%s\" (%s)", face->family.c_str(), face->path.c_str());
   return true;

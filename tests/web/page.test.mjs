@@ -122,8 +122,11 @@ test('a second tab refuses and says so on its page', async () => {
   const said = await second.page.$eval('#status', (e) => e.textContent);
   assert.match(said, /already running in another tab/);
   assert.equal(await second.page.evaluate(() => Module.pelora.frames), 0);
+  // The first goes on once it is the tab in front again (a tab behind
+  // another is hidden, and a hidden game stands still).
+  await first.page.bringToFront();
   const before = await first.page.evaluate(() => Module.pelora.frames);
-  await waitForFrames(first.page, before + 10, 5000);  // the first goes on
+  await waitForFrames(first.page, before + 10, 5000);
   assert.deepEqual(first.problems, []);
   assert.deepEqual(second.problems, []);
   await second.page.close();
