@@ -20,33 +20,7 @@ packages=(
   libsdl2-dev libpng-dev libfreetype-dev libfontconfig-dev
 )
 
-install_missing() {
-  local missing=()
-  for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' ||
-      missing+=("$p")
-  done
-  [ ${#missing[@]} -eq 0 ] && return 0
-  echo "Installing: ${missing[*]}"
-  local sudo=()
-  if [ "$(id -u)" -ne 0 ]; then
-    if ! command -v sudo >/dev/null; then
-      echo "Installing needs root: run this as root, or install sudo." >&2
-      exit 1
-    fi
-    sudo=(sudo)
-  fi
-  local log
-  log=$(mktemp)
-  if ! { "${sudo[@]}" apt-get update -qq &&
-         "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
-           -o Dpkg::Use-Pty=0 --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
-    tail -n 40 "$log" >&2
-    echo "Installing the packages failed (whole log: $log)." >&2
-    exit 1
-  fi
-  rm -f "$log"
-}
+source "$root/scripts/install-missing.sh"
 
 # libFuzzer options per target: input size, and the memory a run may take.
 # The picture loader refuses pictures over 256 MiB decoded before it
@@ -62,7 +36,7 @@ options_for() {
   esac
 }
 
-install_missing
+install_missing "${packages[@]}"
 CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DPELORA_FUZZ=ON -DPELORA_TESTS=OFF -DPELORA_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$jobs" --target fuzz_targets

@@ -23,41 +23,7 @@ export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 # emscripten's prebuilt library cache is read-only and must stay the one used.
 unset EM_CACHE
 
-install_missing() {
-  local missing=()
-  for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' ||
-      missing+=("$p")
-  done
-  # A node and npm installed some other way serve as well.
-  if command -v node >/dev/null && command -v npm >/dev/null; then
-    local kept=()
-    for p in "${missing[@]}"; do
-      [ "$p" = nodejs ] || [ "$p" = npm ] || kept+=("$p")
-    done
-    missing=("${kept[@]}")
-  fi
-  [ ${#missing[@]} -eq 0 ] && return 0
-  echo "Installing: ${missing[*]}"
-  local sudo=()
-  if [ "$(id -u)" -ne 0 ]; then
-    command -v sudo >/dev/null || {
-      echo "Installing needs root: run this as root, or install sudo." >&2
-      exit 1
-    }
-    sudo=(sudo)
-  fi
-  local log
-  log=$(mktemp)
-  if ! { "${sudo[@]}" apt-get update -qq &&
-         "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
-           -o Dpkg::Use-Pty=0 --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
-    tail -n 40 "$log" >&2
-    echo "Installing the packages failed (whole log: $log)." >&2
-    exit 1
-  fi
-  rm -f "$log"
-}
+source "$root/scripts/install-missing.sh"
 
 # Fetches a Debian source package into the cache; prints "folder version".
 fetch_source() {
@@ -170,7 +136,7 @@ make_font() {  # output folder
 
 build_page() {  # output folder
   local out=$1 build=$root/build-web
-  install_missing
+  install_missing "${packages[@]}"
   build_third_party
   emcmake cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
     -DPELORA_WASM_PREFIXES="$zlib_dir;$png_dir;$freetype_dir" \
@@ -187,7 +153,7 @@ build_page() {  # output folder
 
 case "${1:-}" in
   deps)
-    install_missing
+    install_missing "${packages[@]}"
     build_third_party
     echo "zlib $zlib_dir"; echo "libpng $png_dir"; echo "freetype $freetype_dir"
     ;;

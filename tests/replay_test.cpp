@@ -256,7 +256,7 @@ TEST(Replay, WarnsWithoutAPictureFolderAndStillRuns) {
   RunResult run = RunReplay({"script.txt"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(Lines(run.out).size(), 2u);
-  EXPECT_NE(run.err.find("warning: no picture folder"), std::string::npos)
+  EXPECT_NE(run.err.find("pelora-replay: no pictures found in "), std::string::npos)
       << run.err;
   CopyGamePictures();
   run = RunReplay({"script.txt"});

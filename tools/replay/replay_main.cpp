@@ -162,16 +162,6 @@ bool SaveFromHeader(const std::string& text, const char* script_name,
   return true;
 }
 
-// The game starts without pictures too; a user who forgot them is told.
-void WarnWithoutPictures() {
-  std::error_code error;
-  if (std::filesystem::is_directory("picture", error)) return;
-  std::fputs(
-      "pelora-replay: warning: no picture folder here; the game runs and "
-      "draws without its pictures\n",
-      stderr);
-}
-
 void WriteHeader(const Game&, void*) { WriteReplayHeader(stdout); }
 void WriteRow(const Game& game, void*) {
   WriteReplayRow(stdout, HeadlessFrameNumber(), game);
@@ -225,6 +215,5 @@ int main(int argc, char** argv) {
   if (!options.shot_dir.empty() && !MakeShotFolder(options.shot_dir)) {
     return kStatusBadInput;
   }
-  WarnWithoutPictures();
   return RunReplay(std::move(frames), std::move(options.shot_dir));
 }
