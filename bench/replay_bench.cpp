@@ -135,7 +135,8 @@ void BM_WriteShot(benchmark::State& state) {
   std::uint32_t noise = 12345;
   for (std::size_t i = 0; i < pixels.size(); ++i) {
     noise = noise * 1103515245u + 12345u;
-    const std::uint32_t x = i % 640, y = i / 640;
+    const auto x = static_cast<std::uint32_t>(i % 640);
+    const auto y = static_cast<std::uint32_t>(i / 640);
     pixels[i] =
         0xFF000000u | (x / 3) << 16 | (y / 2) << 8 | ((noise >> 28) + 100);
   }

@@ -2,6 +2,8 @@
 
 #include "throw_rules.h"
 #include "kit_lifetime.h"
+#include "kit_log.h"
+#include "kit_text.h"
 #include "camera.h"
 #include "scene.h"
 #include "texts.h"
@@ -10,6 +12,7 @@ int StartGame(Game& game) {
   ChangeWindowMode(1);
   SetScreenMode(640, 480, 32, 60);
   SetWindowCaption("Pelora");
+  SetTextCharacters(TextCharacters().c_str());
   if (StartKit() == -1) return -1;
   SetDrawTarget(kBackBuffer);
   SetCursorVisible(1);
@@ -19,6 +22,8 @@ int StartGame(Game& game) {
   LoadSceneImages(game.assets);
   game.assets.hud_font = MakeHudFont();
   LoadHighScore(game.record);
+  // For a bug report: the record the run starts from.
+  KitLog("high score %.2f m", 300.0 - static_cast<double>(game.record.best_x));
   return 0;
 }
 

@@ -4,33 +4,9 @@
 #include <cstdint>
 
 #include "kit_mouse.h"
+#include "throw_numbers.h"
 
 namespace {
-
-// The catch band and its ratings; a catch needs a fresh left press.
-constexpr double kCatchBandTop = 300.0;     // strict
-constexpr double kCatchBandBottom = 380.0;  // strict
-constexpr double kGoodTop = 330.0;          // inclusive
-constexpr double kGoodBottom = 350.0;       // inclusive
-constexpr double kBadTop = 310.0;           // at or above this height
-constexpr double kBadBottom = 370.0;        // at or below this height
-
-constexpr double kWrapBelow = 500.0;  // an uncaught fruit past this...
-constexpr double kWrapTo = -50.0;     // ...falls again from above
-
-constexpr int kPowerPerFrame = 2;
-constexpr int kCrushAbove = 50;
-constexpr double kArmTurnPerFrame = 0.32;
-
-constexpr double kAimOriginX = 620.0;
-constexpr double kAimOriginY = 330.0;
-// The limits are a hair inside -pi/2 and pi, so an aim up and to the right
-// drifts slightly right and an aim below level slightly down.
-constexpr double kAimUpLimit = -1.57075;
-constexpr double kAimDownLimit = 3.1415;
-
-constexpr double kGravity = 0.8;   // units per frame per frame
-constexpr double kGround = 400.0;  // landed once strictly below it
 
 bool JustPressed(const FrameInput& input) {
   return input.left_press_frames == 1;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "kit_image.h"
+#include "throw_numbers.h"
 
 enum class Phase : std::int32_t {
   Ready = 0,      // only before the first click of the run
@@ -17,24 +18,19 @@ enum class Phase : std::int32_t {
 
 const char* PhaseName(Phase phase);
 
-// The catch ratings; the texts compare catch_rating with them exactly.
-constexpr double kGoodRating = 1.2;
-constexpr double kPlainRating = 1.0;
-constexpr double kBadRating = 0.8;
-
 struct ThrowState {
   Phase phase = Phase::Ready;
   // The initialisers are the start values ResetThrow gives every throw.
-  double fruit_x = 300.0;      // fruit anchor, world units, + is right; thrown from here
-  double fruit_y = 10.0;       // world units, + is down; ground at 400
+  double fruit_x = kThrowX;    // fruit anchor, world units, + is right; thrown from here
+  double fruit_y = kStartHeight;  // world units, + is down; ground at 400
   double vel_x = 0.0;          // units per frame
-  double vel_y = 10.0;         // units per frame, + is down; the fall speed
+  double vel_y = kFallSpeed;   // units per frame, + is down
   std::int32_t power = 0;      // 2 per held frame: 0..50, 52 after a crush
-  double catch_rating = 1.0;   // 1.2, 1.0 or 0.8
+  double catch_rating = kPlainRating;  // 1.2, 1.0 or 0.8
   double catch_y = 0.0;        // fruit_y at the catch
   double arm_angle = 0.0;      // radians, falls by 0.32 per turning frame
   double aim_angle = 0.0;      // radians, clockwise from +x
-  std::int32_t windup_frames = 80;  // countdown; throws when it passes below 0
+  std::int32_t windup_frames = kWindUpCount;  // countdown; throws when it passes below 0
   double camera_x = 0.0;       // view offset, written by FollowCamera
   double camera_y = 0.0;
   double landing_x = 0.0;      // fruit_x on the landing frame

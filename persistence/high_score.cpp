@@ -2,7 +2,10 @@
 
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <string>
 
 #include "kit_log.h"
 #include "kit_files.h"
@@ -47,19 +50,44 @@ void LoadHighScore(HighScoreRecord& record) {
   RecordImage image = ImageOf(HighScoreRecord{});
   // The file's leading bytes over the start values: a short file leaves the
   // rest, and a read that fails midway keeps what came before it.
+  const std::string path = UserFilePath(kSaveFile);
   std::size_t got = 0;
   FileError error;
   // 1, no file, is the first run, not a failure.
-  if (ReadFileStart(kSaveFile, image.data(), image.size(), got, error) < 0) {
+  if (ReadFileStart(path.c_str(), image.data(), image.size(), got, error) < 0) {
     KitLog("High score: %s", error.message.c_str());
   }
   record = RecordOf(image);
+  // A NaN best_x would never be beaten and shows as "nan"; an infinite one
+  // as "inf". The reserved elements are not the game's to judge.
+  if (!std::isfinite(record.best_x)) {
+    KitLog("High score: %s holds a best_x that is not a finite number (bits "
+           "%08X); starting from %.1f",
+           kSaveFile, std::bit_cast<std::uint32_t>(record.best_x),
+           static_cast<double>(HighScoreRecord{}.best_x));
+    record.best_x = HighScoreRecord{}.best_x;
+  }
+  // What a save cut short between creating and renaming its new file left.
+  const int removed = RemoveLeftoverReplacements(kSaveFile);
+  if (removed > 0) {
+    KitLog("High score: removed %d unfinished %s.XXXXXX file%s of an "
+           "interrupted save", removed, kSaveFile, removed == 1 ? "" : "s");
+  }
 }
 
 void SaveHighScore(const HighScoreRecord& record) {
   const RecordImage image = ImageOf(record);
   FileError error;
-  if (ReplaceFile(kSaveFile, image.data(), image.size(), error) == 0) return;
+  if (ReplaceFile(UserFilePath(kSaveFile).c_str(), image.data(), image.size(), error) == 0) return;
   KitLog("High score %s %s", error.replaced ? "saved, but" : "not saved:",
          error.message.c_str());
+}
+
+bool ReadHighScoreBytes(unsigned char (&bytes)[12]) {
+  RecordImage image = ImageOf(HighScoreRecord{});
+  std::size_t got = 0;
+  FileError error;
+  const bool exists = ReadFileStart(kSaveFile, image.data(), image.size(), got, error) != 1;
+  std::memcpy(bytes, image.data(), image.size());
+  return exists;
 }

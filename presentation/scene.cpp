@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "throw_numbers.h"
+
 namespace {
 
 // Positions reach the kit truncated toward zero (-0.7 gives 0, not -1),
@@ -21,9 +23,7 @@ constexpr double kFruitAnchorOffset = 250.0;  // anchor lies right of fruit_x
 constexpr int kFruitPivotX = 200, kFruitPivotY = 40;
 constexpr double kFruitScale = 1.5;
 
-constexpr double kAimLineX = 620.0;  // the aim origin of the rules
-constexpr int kAimLineY = 330;
-constexpr double kAimLineScale = 3.0;
+constexpr double kAimLineScale = 3.0;  // drawn from the aim origin
 
 constexpr int kGaugeFrameX = 400, kGaugeFrameY = 10;
 constexpr int kGaugeBarX = 405, kGaugeBarY = 12;
@@ -64,7 +64,8 @@ void DrawScene(const ThrowState& state, const SceneAssets& assets) {
                  state.arm_angle, assets.lower_arm_image, 1, 0);
 
   if (state.phase == Phase::WindingUp) {
-    DrawImagePivot(Trunc(kAimLineX - state.camera_x), kAimLineY, 0, 0,
+    // No camera_y: it stays 0 until the flight.
+    DrawImagePivot(Trunc(kAimOriginX - state.camera_x), Trunc(kAimOriginY), 0, 0,
                    kAimLineScale, state.aim_angle, assets.line_image, 1, 0);
   }
 

@@ -1,6 +1,8 @@
 // The on-screen texts of each phase.
 #pragma once
 
+#include <string>
+
 #include "throw_state.h"
 #include "high_score.h"
 #include "scene_assets.h"
@@ -27,6 +29,9 @@ struct TextLines {
   int count = 0;
 };
 
+// Every text the frames can show, run together: the characters the kit's
+// fonts must have (SetTextCharacters, before the kit starts).
+std::string TextCharacters();
 Colour MakeTextColour();    // the one dark grey of every text
 FontHandle MakeHudFont();   // 30 px, for the catch rating
 // The lines of a frame, in drawing order, for the phase after its step.

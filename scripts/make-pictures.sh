@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes the seven pictures in picture/ again from their sources in
-# picture/src/. Needs rsvg-convert (librsvg2-bin), python3 and ImageMagick;
+# picture/src/, and the desktop icons in data/icons/ from the fruit. Needs rsvg-convert (librsvg2-bin), python3 and ImageMagick;
 # the game itself needs none of them, since the PNGs are committed.
 set -euo pipefail
 
@@ -37,3 +37,22 @@ for name in pelora brokenpelora armU armD back++ line frame; do
     -define png:compression-level=9 "PNG32:$out/$name.png"
 done
 ls -l "$out"/*.png
+
+# The desktop icons: the whole fruit cut square, in the hicolor theme's
+# folders, so the tree installs as it stands.
+icons=$root/data/icons/hicolor
+mkdir -p "$icons/scalable/apps"
+sed -e 's/width="80" height="60" viewBox="0 0 80 60"/width="58" height="58" viewBox="25 0 58 58"/' \
+  "$src/pelora.svg" >"$tmp/icon.svg"
+if ! grep -q 'viewBox="25 0 58 58"' "$tmp/icon.svg"; then
+  echo "make-pictures.sh: the fruit's svg element changed; update the icon's square" >&2
+  exit 1
+fi
+cp "$tmp/icon.svg" "$icons/scalable/apps/pelora.svg"
+for size in 16 22 24 32 48 64 128 256; do
+  mkdir -p "$icons/${size}x${size}/apps"
+  rsvg-convert -w "$size" -h "$size" "$tmp/icon.svg" -o "$tmp/icon-$size.png"
+  "$im" "$tmp/icon-$size.png" -strip -define png:exclude-chunks=date,time \
+    -define png:compression-level=9 "PNG32:$icons/${size}x${size}/apps/pelora.png"
+done
+ls -l "$icons"/*/apps/pelora.*

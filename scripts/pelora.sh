@@ -8,49 +8,29 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
 
-packages=(
+# What the game needs; the tests add theirs.
+game_packages=(
   build-essential cmake pkg-config
   libsdl2-dev libpng-dev libfreetype-dev libfontconfig-dev
   fonts-ipafont-gothic fonts-dejavu-core
+)
+test_packages=(
   libgtest-dev libbenchmark-dev libpixman-1-dev
   xvfb xauth
   libxtst-dev
 )
 
-install_missing() {
-  local missing=()
-  for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' ||
-      missing+=("$p")
-  done
-  [ ${#missing[@]} -eq 0 ] && return 0
-  echo "Installing: ${missing[*]}"
-  local sudo=()
-  if [ "$(id -u)" -ne 0 ]; then
-    if ! command -v sudo >/dev/null; then
-      echo "Installing needs root: run this as root, or install sudo." >&2
-      exit 1
-    fi
-    sudo=(sudo)
-  fi
-  # dpkg's progress goes to a log; only a failure shows it.
-  local log
-  log=$(mktemp)
-  if ! { "${sudo[@]}" apt-get update -qq &&
-         "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
-           -o Dpkg::Use-Pty=0 --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
-    tail -n 40 "$log" >&2
-    echo "Installing the packages failed (whole log: $log)." >&2
-    exit 1
-  fi
-  rm -f "$log"
-}
+source "$root/scripts/install-missing.sh"
 
-build() {  # build folder, extra CMake options...
+build() {  # build folder, extra CMake options... [-- targets...]
   local dir=$1
   shift
-  cmake -S "$root" -B "$root/$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-  cmake --build "$root/$dir" -j "$jobs"
+  local options=() targets=()
+  while [ $# -gt 0 ] && [ "$1" != -- ]; do options+=("$1"); shift; done
+  [ $# -gt 0 ] && shift
+  targets=("$@")
+  cmake -S "$root" -B "$root/$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" >/dev/null
+  cmake --build "$root/$dir" -j "$jobs" ${targets[@]+--target "${targets[@]}"}
 }
 
 # Runs a command with a display: the session's own, or a virtual one.
@@ -58,31 +38,35 @@ with_display() {
   if [ -n "${DISPLAY:-}" ] && [ "${PELORA_VIRTUAL_DISPLAY:-0}" != 1 ]; then
     "$@"
   else
-    xvfb-run -a -s "-screen 0 1024x768x24" "$@"
+    # Large enough for the window at scale 3 (1920 x 1440).
+    xvfb-run -a -s "-screen 0 2048x1536x24" "$@"
   fi
 }
 
 case "${1:-}" in
   play)
-    install_missing
-    build build
+    install_missing "${game_packages[@]}"
+    build build -DPELORA_TESTS=OFF -DPELORA_BENCH=OFF -- pelora
     cd "$root"
     exec ./build/pelora
     ;;
   test)
-    install_missing
-    build build
-    build build-sanitize -DPELORA_SANITIZE=ON -DPELORA_BENCH=OFF
+    install_missing "${game_packages[@]}" "${test_packages[@]}"
+    build build -DPELORA_TESTS=ON -DPELORA_BENCH=ON
+    build build-sanitize -DPELORA_SANITIZE=ON -DPELORA_TESTS=ON -DPELORA_BENCH=OFF
     export PELORA_VIRTUAL_DISPLAY=1
     with_display ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
       with_display ctest --test-dir "$root/build-sanitize" --output-on-failure -j "$jobs"
     ;;
+  web | serve | web-test)  # the browser build: scripts/web.sh
+    exec bash "$root/scripts/web.sh" "$([ "$1" = web ] && echo build || echo "${1#web-}")" "${@:2}"
+    ;;
   windows)
     exec bash "$root/scripts/windows.sh" "${@:2}"
     ;;
   *)
-    echo "usage: $0 play|test|windows" >&2
+    echo "usage: $0 play|test|web|serve|web-test|windows" >&2
     exit 2
     ;;
 esac

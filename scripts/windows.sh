@@ -22,28 +22,7 @@ packages=(
 )
 
 say() { echo "windows: $*" >&2; }
-
-install_missing() {
-  local missing=() p
-  for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' ||
-      missing+=("$p")
-  done
-  [ ${#missing[@]} -eq 0 ] && return 0
-  say "installing: ${missing[*]}"
-  local sudo=()
-  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  local log
-  log=$(mktemp)
-  if ! { "${sudo[@]}" apt-get update -qq &&
-         "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
-           -o Dpkg::Use-Pty=0 --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
-    tail -n 40 "$log" >&2
-    say "installing the packages failed (whole log: $log)"
-    exit 1
-  fi
-  rm -f "$log"
-}
+source "$root/scripts/install-missing.sh"
 
 # One CMake project cross-built and installed into PREFIX, unless PREFIX is
 # already complete with the same options. Arguments: PREFIX SOURCE_DIR
@@ -145,7 +124,9 @@ build_game() {
     "-DCMAKE_FIND_ROOT_PATH=$sdl;$png;$freetype;$gtest" >/dev/null
   # The face the programs find beside them, the tests' included, where the
   # system has no Japanese Gothic (as under Wine).
-  [ -f "$build/font/pelora-gothic.ttf" ] || fallback_font "$build/font"
+  # Made again when the texts change.
+  [ "$build/font/pelora-gothic.ttf" -nt "$root/presentation/texts.cpp" ] ||
+    fallback_font "$build/font"
   mkdir -p "$build/tests"
   cp "$build/font/pelora-gothic.ttf" "$build/"
   cp "$build/font/pelora-gothic.ttf" "$build/tests/"
@@ -207,9 +188,9 @@ make_zip() {
 }
 
 case "${1:-zip}" in
-  libs) install_missing; build_libs ;;
-  build) install_missing; build_game ;;
-  test) install_missing; build_game; run_tests ;;
-  zip) install_missing; build_game; make_zip ;;
+  libs) install_missing "${packages[@]}"; build_libs ;;
+  build) install_missing "${packages[@]}"; build_game ;;
+  test) install_missing "${packages[@]}"; build_game; run_tests ;;
+  zip) install_missing "${packages[@]}"; build_game; make_zip ;;
   *) echo "usage: $0 build|test|zip" >&2; exit 2 ;;
 esac

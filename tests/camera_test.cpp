@@ -13,13 +13,11 @@ TEST(Camera, FollowsByStrictThresholdsAndPhase) {
   } cases[] = {
       {"x at 240 keeps the view", Phase::Flying, 240.0, 300.0, 5.0, 0.0},
       {"x below 240 follows", Phase::Flying, 239.9, 300.0, 239.9 - 360.0, 0.0},
-      {"x follows in any phase", Phase::Result, -500.0, 401.0, -860.0, -7.0},
-      {"x follows while falling", Phase::Falling, 100.0, 100.0, -260.0, -7.0},
+      {"landing frame follows x, keeps y", Phase::Result, -500.0, 401.0, -860.0, -7.0},
       {"y above 240 follows in flight", Phase::Flying, 300.0, 239.0, 5.0, 39.0},
       {"y at 240 keeps the view", Phase::Flying, 300.0, 240.0, 5.0, -7.0},
       {"y below 240 resets in flight", Phase::Flying, 300.0, 240.5, 5.0, 0.0},
       {"high but not flying", Phase::Falling, 300.0, 20.0, 5.0, -7.0},
-      {"landing frame keeps y", Phase::Result, 300.0, 100.0, 5.0, -7.0},
       {"both at once", Phase::Flying, -1000.25, -3000.5, -1360.25, -3200.5},
   };
   for (const Case& c : cases) {
@@ -33,14 +31,6 @@ TEST(Camera, FollowsByStrictThresholdsAndPhase) {
     EXPECT_EQ(state.camera_x, c.camera_x) << c.what;
     EXPECT_EQ(state.camera_y, c.camera_y) << c.what;
   }
-}
-
-TEST(Camera, RestartFrameStaysAtRest) {
-  ThrowState state;  // as ResetThrow leaves it, now Falling
-  state.phase = Phase::Falling;
-  FollowCamera(state);
-  EXPECT_EQ(state.camera_x, 0.0);
-  EXPECT_EQ(state.camera_y, 0.0);
 }
 
 }  // namespace

@@ -155,30 +155,83 @@ TEST(HighScoreLoad, FileReplacesOnlyTheLeadingBytesItHolds) {
   }
 }
 
-TEST(HighScoreRoundTrip, KeepsEveryBitPatternUnvalidated) {
+// The reserved elements carry any bit pattern; best_x only a finite number,
+// however large: a NaN could never be beaten and an infinity shows as "inf".
+TEST(HighScoreRoundTrip, KeepsEveryBitPatternButANonFiniteBest) {
   struct Case {
     const char* name;
     std::uint32_t bits;
+    bool finite;
   };
   const Case cases[] = {
-      {"signalling NaN", 0x7F800001u}, {"quiet NaN with payload", 0x7FC12345u},
-      {"negative NaN", 0xFFFFFFFFu},   {"+infinity", 0x7F800000u},
-      {"-infinity", 0xFF800000u},      {"-0", 0x80000000u},
-      {"smallest denormal", 0x00000001u},
+      {"signalling NaN", 0x7F800001u, false},
+      {"quiet NaN with payload", 0x7FC12345u, false},
+      {"negative NaN", 0xFFFFFFFFu, false},
+      {"+infinity", 0x7F800000u, false},
+      {"-infinity", 0xFF800000u, false},
+      {"-0", 0x80000000u, true},
+      {"smallest denormal", 0x00000001u, true},
+      {"right of the thrower", Bits(450.0f), true},
+      {"largest finite", 0x7F7FFFFFu, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDir dir;
+    KitLogOpen();
     const std::string file = Le(c.bits) + Le(c.bits) + Le(c.bits);
     WriteFileBytes("savedata.dat", file);
     HighScoreRecord record;
     LoadHighScore(record);
+    KitLogClose();
+    const std::uint32_t best = c.finite ? c.bits : Bits(-9700.0f);
     EXPECT_EQ(Bits(record.reserved_first), c.bits);
-    EXPECT_EQ(Bits(record.best_x), c.bits);
+    EXPECT_EQ(Bits(record.best_x), best);
     EXPECT_EQ(Bits(record.reserved_last), c.bits);
+    const std::string log = ReadFileBytes("Log.txt");
+    EXPECT_EQ(CountLines(log), c.finite ? 0 : 1) << log;
     SaveHighScore(record);
-    EXPECT_EQ(ReadFileBytes("savedata.dat"), file);
+    EXPECT_EQ(ReadFileBytes("savedata.dat"), Le(c.bits) + Le(best) + Le(c.bits));
   }
+}
+
+// A save cut short between making its new file and renaming it leaves
+// savedata.dat.XXXXXX; the next start removes those, and only those.
+TEST(HighScoreLoad, RemovesTheNewFilesOfInterruptedSaves) {
+  ScratchDir dir;
+  KitLogOpen();
+  WriteFileBytes("savedata.dat", kStartFile);
+  for (const char* name : {"savedata.dat.Ab3xY9", "savedata.dat.000000"}) {
+    WriteFileBytes(name, "torn");
+  }
+  std::vector<std::string> kept_files = {
+      "savedata.dat.Ab3xY",    // five letters
+      "savedata.dat.Ab3xY9z",  // seven
+      "savedata.dat.Ab-xY9",   // not a letter or digit
+      "savedata.dat-Ab3xY9",
+      "savedata.datAb3xY9",
+      "other.dat.Ab3xY9",
+  };
+  for (const std::string& name : kept_files) WriteFileBytes(name, "keep");
+  if (geteuid() == 0) {  // only root can give a file away
+    WriteFileBytes("savedata.dat.Other1", "someone else's");
+    ASSERT_EQ(chown("savedata.dat.Other1", 12345, 12345), 0);
+    kept_files.push_back("savedata.dat.Other1");
+  }
+  ASSERT_EQ(mkdir("savedata.dat.Folder", 0755), 0);
+  ASSERT_EQ(symlink("savedata.dat", "savedata.dat.Link00"), 0);
+  HighScoreRecord record;
+  LoadHighScore(record);
+  KitLogClose();
+  std::vector<std::string> expected = kept_files;
+  for (const char* name : {"Log.txt", "savedata.dat", "savedata.dat.Folder",
+                           "savedata.dat.Link00"}) {
+    expected.push_back(name);
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(FolderEntries("."), expected);
+  const std::string log = ReadFileBytes("Log.txt");
+  EXPECT_EQ(CountLines(log), 1) << log;
+  EXPECT_NE(log.find("removed 2"), std::string::npos) << log;
 }
 
 TEST(HighScoreRoundTrip, CarriesTheReservedElements) {

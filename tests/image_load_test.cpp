@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <climits>
 #include <csetjmp>
 #include <cstdint>
 #include <filesystem>
@@ -335,6 +336,36 @@ TEST(KitDrawing, DrawsLoadedPicturesAndClears) {
   EXPECT_EQ(Screen(101, 50), 0xFF000000u);
   EndKit();
   EXPECT_EQ(KitFindImage(rgb), nullptr) << "EndKit releases every picture";
+}
+
+TEST(KitDrawing, ClearScreenClearsOnlyTheRegionOnTheScreen) {
+  ScratchDir dir;
+  HeadlessSetScript({}, "");
+  ASSERT_EQ(StartKit(), 0);
+  const ScreenRect regions[] = {
+      {10, 20, 30, 25},          {-5, -5, 3, 2},
+      {630, 470, 700, 500},      {700, 10, 800, 20},  // wholly right
+      {10, 480, 20, 600},        {-50, 10, -1, 20},   // below, left
+      {30, 20, 10, 25},          {10, 25, 30, 20},    // inverted
+      {INT_MIN, INT_MIN, INT_MAX, INT_MAX},
+      {INT_MAX, INT_MAX, INT_MIN, INT_MIN},
+  };
+  const PixelTarget buffer = HeadlessBackBuffer();
+  for (const ScreenRect& r : regions) {
+    SCOPED_TRACE(std::to_string(r.left) + ", " + std::to_string(r.top) + ", " +
+                 std::to_string(r.right) + ", " + std::to_string(r.bottom));
+    std::fill(buffer.pixels, buffer.pixels + buffer.stride * buffer.height, 0xFFFFFFFFu);
+    EXPECT_EQ(ClearScreen(&r), 0);
+    int wrong = 0;
+    for (int y = 0; y < buffer.height; ++y) {
+      for (int x = 0; x < buffer.width; ++x) {
+        const bool inside = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+        wrong += Screen(x, y) != (inside ? 0xFF000000u : 0xFFFFFFFFu);
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+  EndKit();
 }
 
 }  // namespace

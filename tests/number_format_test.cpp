@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -110,6 +112,35 @@ TEST(NumberFormat, RefusesWhatItCannotFormatSafely) {
     EXPECT_EQ(FormatText(out, sizeof out, format, &count, 1), -1) << format;
   }
   EXPECT_EQ(count, 0);
+}
+
+TEST(NumberFormat, StarWidthsAndPrecisionsAreBounded) {
+  struct Case {
+    const char* format;
+    int star;
+    const char* expected;  // null: refused
+  } cases[] = {
+      {"[%*d]", INT_MIN, nullptr},  // has no positive counterpart
+      {"[%*d]", INT_MAX, nullptr},
+      {"[%*d]", -100001, nullptr},
+      {"[%*d]", 100001, nullptr},
+      {"[%*d]", -5, "[1    ]"},   // negative: left-aligned
+      {"[%*d]", 5, "[    1]"},
+      {"[%.*f]", 1 << 20, nullptr},
+      {"[%.*f]", INT_MAX, nullptr},
+      {"[%.*f]", -3, "[1.000000]"},  // negative: as if none
+  };
+  for (const Case& c : cases) {
+    char out[64];
+    const bool fixed = std::strchr(c.format, 'f') != nullptr;
+    const int length = fixed ? FormatText(out, sizeof out, c.format, c.star, 1.0)
+                             : FormatText(out, sizeof out, c.format, c.star, 1);
+    if (c.expected == nullptr) {
+      EXPECT_EQ(length, -1) << c.format << " with " << c.star;
+    } else {
+      EXPECT_STREQ(out, c.expected) << c.format << " with " << c.star;
+    }
+  }
 }
 
 }  // namespace

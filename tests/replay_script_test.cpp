@@ -37,14 +37,14 @@ TEST(ReplayScript, ReadsEveryFormOfAFrameLine) {
       "\t 12\t\t-3   2  shot  \n"
       "2147483647 -2147483648 7\r\n"
       "007 -00 4 shot\r\n"
-      "640 480 -1");  // last line without a newline
+      "640 480 31");  // last line without a newline
   ASSERT_EQ(frames.size(), 6u);
   ExpectFrame(frames[0], 0, 0, 0, false, "zeros");
   ExpectFrame(frames[1], 5, -7, 1, false, "signs");
   ExpectFrame(frames[2], 12, -3, 2, true, "tabs and spaces");
   ExpectFrame(frames[3], 2147483647, -2147483648, 7, false, "int limits, CR");
   ExpectFrame(frames[4], 7, 0, 4, true, "leading zeros, shot before CR");
-  ExpectFrame(frames[5], 640, 480, -1, false, "no final newline");
+  ExpectFrame(frames[5], 640, 480, 31, false, "no final newline");
 }
 
 TEST(ReplayScript, BlankAndCommentLinesAreNoFrames) {
@@ -81,7 +81,8 @@ TEST(ReplayScript, NamesTheFirstMalformedLine) {
       {"plus alone", "+ 1 0\n", 1, "X"},
       {"two signs", "+-1 1 0\n", 1, "X"},
       {"sign after digits", "1- 1 0\n", 1, "X"},
-      {"commas", "1,2,0\n", 1, "Y"},
+      {"commas", "1,2,0\n", 1, "X is not a decimal integer"},
+      {"one stray word", "foo\n", 1, "X is not a decimal integer: \"foo\""},
       {"one field", "5\n", 1, "Y"},
       {"two fields", "1 2\n", 1, "BUTTONS"},
       {"fifth word", "1 2 0 shot shot\n", 1, "shot"},
@@ -91,6 +92,8 @@ TEST(ReplayScript, NamesTheFirstMalformedLine) {
       {"X above int", "2147483648 0 0\n", 1, "range"},
       {"Y below int", "0 -2147483649 0\n", 1, "range"},
       {"BUTTONS far above", "0 0 99999999999999999999\n", 1, "range"},
+      {"BUTTONS negative", "0 0 -1\n", 1, "BUTTONS is out of range 0 to 31"},
+      {"BUTTONS past five buttons", "0 0 32\n", 1, "BUTTONS is out of range"},
       {"CR inside", "1\r2 0\n", 1, "X"},
       {"two CRs", "1 2 0\r\r\n", 1, "BUTTONS"},
       {"vertical tab", "1\v2 0\n", 1, "X"},
@@ -191,6 +194,103 @@ TEST(ReplayRows, LongestRowFits) {
   const std::string text(row, length);
   EXPECT_NE(text.find("\t1\t-1.17549435e-38\t"), std::string::npos)
       << "crushed is printed as 0 or 1: " << text;
+}
+
+}  // namespace
+
+namespace {
+
+// A frame's button readings as the headless kit hands them out, one past
+// the last one a line can give.
+std::vector<int> Readings(const ScriptFrame& frame) {
+  std::vector<int> readings;
+  for (int i = 0; i <= kMaxButtonReadings; ++i) {
+    readings.push_back(ScriptFrameReading(frame, i));
+  }
+  return readings;
+}
+
+TEST(ReplayScript, ReadingListsAndTheirPrintedForm) {
+  struct Case {
+    const char* line;
+    std::vector<int> readings;  // first to fourth ReadMouseButtons
+    bool shot;
+    const char* printed;  // the one form the recorder writes
+  };
+  const Case cases[] = {
+      {"1 2 3", {3, 3, 3, 3}, false, "1 2 3\n"},
+      {"1 2 1/0", {1, 0, 0, 0}, false, "1 2 1/0\n"},
+      {"1 2 1/0/1", {1, 0, 1, 1}, false, "1 2 1/0/1\n"},
+      {"1 2 0/0/1 shot", {0, 0, 1, 1}, true, "1 2 0/0/1 shot\n"},
+      {"-5 +7 +1/-0/31", {1, 0, 31, 31}, false, "-5 7 1/0/31\n"},
+      {"1 2 1/1/1", {1, 1, 1, 1}, false, "1 2 1\n"},
+      {"1 2 1/0/0", {1, 0, 0, 0}, false, "1 2 1/0\n"},
+      {"1 2 5/5/0", {5, 5, 0, 0}, false, "1 2 5/5/0\n"},
+      {"1 2 0 # caught here", {0, 0, 0, 0}, false, "1 2 0\n"},
+      {"1 2 4 shot\t#landing", {4, 4, 4, 4}, true, "1 2 4 shot\n"},
+      {"\xEF\xBB\xBF" "1 2 2/0", {2, 0, 0, 0}, false, "1 2 2/0\n"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<ScriptFrame> frames = ParseOk(c.line);
+    ASSERT_EQ(frames.size(), 1u) << c.line;
+    EXPECT_EQ(Readings(frames[0]), c.readings) << c.line;
+    EXPECT_EQ(frames[0].shot, c.shot) << c.line;
+    char printed[kScriptLineMax];
+    EXPECT_EQ(std::string(printed, FormatScriptLine(frames[0], printed)),
+              c.printed)
+        << c.line;
+    EXPECT_EQ(ParseOk(c.printed), frames) << c.line;
+  }
+}
+
+TEST(ReplayScript, MalformedReadingListsNameTheLineAndTheReading) {
+  struct Case {
+    const char* text;
+    std::size_t line;
+    const char* in_message;
+  };
+  const Case cases[] = {
+      {"1 2 1/\n", 1, "B2 is not a decimal integer"},
+      {"1 2 /1\n", 1, "BUTTONS is not a decimal integer"},
+      {"1 2 1//0\n", 1, "B2 is not a decimal integer"},
+      {"1 2 1/0/x\n", 1, "B3 is not a decimal integer"},
+      {"0 0 0\n1 2 1/0/1/0\n", 2, "more than 3 button readings"},
+      {"1 2 1/32\n", 1, "B2 is out of range 0 to 31"},
+      {"1 2 0/-1\n", 1, "B2 is out of range 0 to 31"},
+      {"1 2 1/99999999999\n", 1, "B2 is out of range"},
+      {"1 2 1 / 0\n", 1, "found \"/\" (button readings are joined"},
+      {"1 2 1,0\n", 1, "BUTTONS is not a decimal integer"},
+      {"1 2 0 shot#x\n", 1, "shot#x"},
+      {"1 2 # no buttons\n", 1, "missing BUTTONS"},
+      {"0 0 0\n\xEF\xBB\xBF" "1 2 0\n", 2, "X is not a decimal integer"},
+  };
+  for (const Case& c : cases) {
+    std::vector<ScriptFrame> frames;
+    ScriptError error;
+    EXPECT_FALSE(ParseScript(c.text, &frames, &error)) << c.text;
+    EXPECT_EQ(error.line, c.line) << c.text;
+    EXPECT_NE(error.message.find(c.in_message), std::string::npos)
+        << c.text << ": " << error.message;
+  }
+}
+
+TEST(ReplayScript, PrintedScriptReadsBackToTheSameFrames) {
+  const std::vector<ScriptFrame> frames = ParseOk(
+      "\xEF\xBB\xBF# header\n"
+      "0 0 0\n"
+      "2147483647 -2147483648 31/0/31 shot\n"
+      "\n"
+      "7 8 1/1/0 # a release seen by the third reading\r\n"
+      "9 9 16/16/16\n");
+  ASSERT_EQ(frames.size(), 4u);
+  const std::string printed = FormatScript(frames);
+  EXPECT_EQ(printed,
+            "0 0 0\n"
+            "2147483647 -2147483648 31/0/31 shot\n"
+            "7 8 1/1/0\n"
+            "9 9 16\n");
+  EXPECT_EQ(ParseOk(printed), frames);
+  EXPECT_EQ(FormatScript({}), "");
 }
 
 }  // namespace

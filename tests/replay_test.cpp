@@ -90,6 +90,8 @@ TEST(Replay, UsageErrors) {
       {"missing script", {"no-such-script.txt"}},
       {"script is a folder", {"."}},
       {"shot folder is a file", {"--shots", "script.txt", "script.txt"}},
+      {"--force without --save-from-header", {"--force", "script.txt"}},
+      {"no header to save from", {"--save-from-header", "script.txt"}},
   };
   for (const Case& c : cases) {
     ScratchDir dir;
@@ -191,6 +193,75 @@ TEST(Replay, ShotThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
   EXPECT_NE(ReadFileBytes("Log.txt").find("frame-00001.png"),
             std::string::npos);
   EXPECT_TRUE(fs::is_regular_file("shots/frame-00002.png"));
+}
+
+TEST(Replay, HelpAndVersionPrintAndExitZero) {
+  ScratchDir dir;
+  const RunResult help = RunReplay({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_NE(help.out.find("X Y BUTTONS[/B2[/B3]] [shot]"), std::string::npos)
+      << help.out;
+  EXPECT_NE(help.out.find("savedata.dat"), std::string::npos) << help.out;
+  const RunResult version = RunReplay({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_TRUE(version.out.starts_with("pelora-replay ")) << version.out;
+  EXPECT_EQ(Entries(), std::set<std::string>{}) << "nothing run, nothing written";
+}
+
+TEST(Replay, SaveFromHeaderSetsUpTheRecordOrRefuses) {
+  const std::string record("\x00\x90\x17\xC6\x98\x31\x8A\xC6\x00\x90\x17\xC6", 12);
+  const std::string bytes_line =
+      "# savedata.dat: 00 90 17 c6 98 31 8a c6 00 90 17 c6\n";
+  struct Case {
+    const char* name;
+    std::string header;
+    const char* existing;  // nullptr: no savedata.dat before the run
+    bool force;
+    int status;
+    const char* after;  // savedata.dat after the run; nullptr: none
+  };
+  const Case cases[] = {
+      {"bytes, no file", bytes_line, nullptr, false, 0, "record"},
+      {"bytes over a file", bytes_line, "old", false, 2, "old"},
+      {"bytes over a file, forced", bytes_line, "old", true, 0, "record"},
+      {"none, no file", "# savedata.dat: none\n", nullptr, false, 0, nullptr},
+      {"none over a file", "# savedata.dat: none\n", "old", false, 2, "old"},
+      {"none over a file, forced", "# savedata.dat: none\n", "old", true, 0,
+       nullptr},
+      {"bad bytes", "# savedata.dat: 00 90\n", nullptr, true, 2, nullptr},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    if (c.existing != nullptr) WriteFileBytes("savedata.dat", c.existing);
+    WriteFileBytes("game.rec", "# version: 1\n" + c.header + "0 0 0\n");
+    std::vector<std::string> args{"--save-from-header", "game.rec"};
+    if (c.force) args.insert(args.begin(), "--force");
+    const RunResult run = RunReplay(args);
+    EXPECT_EQ(run.status, c.status) << c.name << ": " << run.err;
+    EXPECT_EQ(Lines(run.out).size(), c.status == 0 ? 2u : 0u) << c.name;
+    const bool present = fs::exists("savedata.dat");
+    EXPECT_EQ(present, c.after != nullptr) << c.name;
+    if (present && c.after != nullptr) {
+      EXPECT_EQ(ReadFileBytes("savedata.dat"),
+                std::string(c.after) == "record" ? record : c.after)
+          << c.name;
+    }
+  }
+}
+
+TEST(Replay, WarnsWithoutAPictureFolderAndStillRuns) {
+  ScratchDir dir;
+  WriteFileBytes("script.txt", "0 0 0\n");
+  RunResult run = RunReplay({"script.txt"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(Lines(run.out).size(), 2u);
+  EXPECT_NE(run.err.find("pelora-replay: no pictures found in "), std::string::npos)
+      << run.err;
+  CopyGamePictures();
+  run = RunReplay({"script.txt"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
 }
 
 }  // namespace

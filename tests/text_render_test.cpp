@@ -1,16 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
+
 #include "headless.h"
 #include "codecs/text_render.h"
+#include "posix/font_face.h"
 #include "kit_lifetime.h"
 #include "kit_text.h"
 #include "test_support.h"
+#include "texts.h"
 
 namespace {
 
@@ -57,6 +64,7 @@ class KitText : public testing::Test {
  protected:
   void SetUp() override {
     HeadlessSetScript({}, "");
+    SetTextCharacters(TextCharacters().c_str());
     ASSERT_EQ(StartKit(), 0);
     hud_font = CreateFontToHandle(nullptr, 30, 1, -1, -1, -1, 0, -1);
     ASSERT_GE(hud_font, 0);
@@ -112,22 +120,56 @@ TEST_F(KitText, CharactersAreAsTallAsTheSizeAsks) {
   EXPECT_LE(capital.bottom - capital.top + 1, 25);
 }
 
-TEST_F(KitText, FixedPitch) {
-  for (FontHandle font : {kKitDefaultFont, hud_font}) {
-    SCOPED_TRACE(font == kKitDefaultFont ? "default font" : "hud font");
-    int half = KitTextAdvance(font, "i");
-    EXPECT_GT(half, 0);
-    for (const char* narrow : {"W", "m", ".", "0", " ", ":", "!"}) {
-      EXPECT_EQ(KitTextAdvance(font, narrow), half) << narrow;
+// The advance of a character in font units of the face the kit chose.
+struct FaceAdvances {
+  double units_per_em = 0;
+  double narrow = 0;  // "i"
+  double wide = 0;    // "左"
+};
+FaceAdvances AdvancesOfTheChosenFace() {
+  FaceAdvances result;
+  FaceFile file;
+  if (!FindTextFace(nullptr, TextCharacters().c_str(), &file)) return result;
+  FT_Library library = nullptr;
+  FT_Face face = nullptr;
+  if (FT_Init_FreeType(&library) != 0) return result;
+  if (FT_New_Face(library, file.path.c_str(), file.index, &face) == 0) {
+    FT_Fixed narrow = 0, wide = 0;
+    FT_Get_Advance(face, FT_Get_Char_Index(face, U'i'), FT_LOAD_NO_SCALE, &narrow);
+    FT_Get_Advance(face, FT_Get_Char_Index(face, U'左'), FT_LOAD_NO_SCALE, &wide);
+    result = {static_cast<double>(face->units_per_EM), static_cast<double>(narrow),
+              static_cast<double>(wide)};
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(library);
+  return result;
+}
+
+// Every ASCII character one advance and every character of the texts
+// another, each the face's own advance at the font's em (give or take the
+// pixel hinting may round it by).
+TEST_F(KitText, FixedPitchAtTheFacesOwnAdvances) {
+  const FaceAdvances face = AdvancesOfTheChosenFace();
+  ASSERT_GT(face.units_per_em, 0);
+  FontHandle twenty = CreateFontToHandle(nullptr, 20, -1, -1, -1, -1, 0, -1);
+  for (FontHandle font : {kKitDefaultFont, hud_font, twenty}) {
+    SCOPED_TRACE("font " + std::to_string(font));
+    const int em = KitFontEm(font);
+    ASSERT_GT(em, 0);
+    const double narrow = face.narrow * em / face.units_per_em;
+    const double wide = face.wide * em / face.units_per_em;
+    const int half = KitTextAdvance(font, "i");
+    EXPECT_NEAR(half, narrow, 1.0);
+    for (const char* other : {"W", "m", ".", "0", " ", ":", "!"}) {
+      EXPECT_EQ(KitTextAdvance(font, other), half) << other;
     }
-    // IPAGothic sets Japanese at exactly twice the ASCII width.
-    for (const char* wide : {"左", "ー", "！", "（", "ペ"}) {
-      EXPECT_EQ(KitTextAdvance(font, wide), 2 * half) << wide;
+    const int full = KitTextAdvance(font, "左");
+    EXPECT_NEAR(full, wide, 1.0);
+    for (const char* other : {"ー", "！", "（", "ペ"}) {
+      EXPECT_EQ(KitTextAdvance(font, other), full) << other;
     }
     EXPECT_EQ(KitTextAdvance(font, "score:10000.13m"), 15 * half);
   }
-  EXPECT_EQ(KitTextAdvance(kKitDefaultFont, "i"), 8);
-  EXPECT_EQ(KitTextAdvance(hud_font, "i"), 15);
 }
 
 TEST_F(KitText, NothingToDrawLeavesTheBufferAlone) {
@@ -145,6 +187,8 @@ TEST_F(KitText, NothingToDrawLeavesTheBufferAlone) {
       {"null text", 0, [] { return DrawTextPlain(0, 0, nullptr, kGrey, 0); }},
       {"longer than 2047 bytes", -1, [] { return DrawTextFormatted(0, 0, kGrey, "%2048d", 1); }},
       {"off the screen", 0, [] { return DrawTextPlain(-2000, 9000, "score:0.00m", kGrey, 0); }},
+      {"at the ends of int", 0, [] { return DrawTextPlain(INT_MAX - 3, INT_MIN, "score:0.00m", kGrey, 0); }},
+      {"at the other ends", 0, [this] { return DrawTextWithFont(INT_MIN, INT_MAX, "GOOD!", kGrey, hud_font, 0, 0); }},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.draw(), c.expected) << c.name;
@@ -172,9 +216,10 @@ TEST_F(KitText, FormattedDrawsTheFormattedText) {
 }
 
 TEST_F(KitText, ReusedHandleKeepsItsNumber) {
+  const int em_before = KitFontEm(hud_font);
   FontHandle again = CreateFontToHandle(nullptr, 20, -1, -1, -1, -1, 0, hud_font);
   EXPECT_EQ(again, hud_font);
-  EXPECT_EQ(KitTextAdvance(again, "i"), 10);
+  EXPECT_LT(KitFontEm(again), em_before) << "the handle now holds the 20 px font";
 }
 
 #ifndef _WIN32  // fontconfig's lookup; Windows looks in fixed folders
@@ -214,15 +259,19 @@ TEST(KitTextFallback, WithoutJapaneseTheBestFaceStillDraws) {
   }
   ScratchDir dir;
   OwnFontConfig config(latin_dir);
+  SetTextCharacters(TextCharacters().c_str());
   ASSERT_EQ(StartKit(), 0);
   Fill(kBackground);
   EXPECT_EQ(DrawTextFormatted(10, 10, kGrey, "Highscore:%.2lfm", 10000.0), 0);
   EXPECT_GT(InkOf(kGrey).pixels, 0);
   EXPECT_EQ(KitTextAdvance(kKitDefaultFont, "i"), KitTextAdvance(kKitDefaultFont, "W"));
+  EXPECT_EQ(DrawTextPlain(10, 40, "レッツ", kGrey, 0), 0);
   EndKit();
   std::string log = ReadFileBytes("Log.txt");
-  EXPECT_NE(log.find("lacking Japanese characters"), std::string::npos) << log;
+  EXPECT_NE(log.find("lacking some of the texts' characters"), std::string::npos) << log;
   EXPECT_NE(log.find("DejaVu Sans Mono"), std::string::npos) << log;
+  EXPECT_NE(log.find("the face has no U+30EC"), std::string::npos)
+      << "a missing character is named when first drawn\n" << log;
 }
 
 #endif

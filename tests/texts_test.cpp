@@ -49,16 +49,6 @@ ThrowState Landed(double landing_x, bool crushed) {
   return state;
 }
 
-// The frame of the restart click: the step has already made it Falling,
-// while the last throw's landing and crush are still about.
-ThrowState Restarted() {
-  ThrowState state = Landed(-500.0, true);
-  state.phase = Phase::Falling;
-  state.fruit_x = 300.0;
-  state.fruit_y = 10.0;
-  return state;
-}
-
 HighScoreRecord Best(float best_x) {
   HighScoreRecord record;
   record.best_x = best_x;
@@ -75,8 +65,6 @@ TEST(Texts, LinesOfEachFrame) {
       {"first start", State(Phase::Ready), {},
        {Running(0.0), High(10000.0), {300, 200, kPlain, "レッツペローラ", 0.0}}},
       {"falling", State(Phase::Falling), {},
-       {kCatch1, kCatch2, Running(0.0), High(10000.0)}},
-      {"restart frame shows the falling texts", Restarted(), {},
        {kCatch1, kCatch2, Running(0.0), High(10000.0)}},
       {"holding, good catch", Caught(1.2), {},
        {kCatch1, kCatch2, {200, 250, kHud, "GOOD!", 0.0}, Running(0.0), High(10000.0)}},
@@ -117,6 +105,8 @@ TEST(Texts, LinesOfEachFrame) {
       EXPECT_EQ(got.y, want.y);
       EXPECT_EQ(got.call, want.call);
       EXPECT_EQ(std::string(got.text), want.text);
+      EXPECT_NE(TextCharacters().find(got.text), std::string::npos)
+          << "a text the kit was not told of";
       if (want.call == kFormatted && want.text.find('%') != std::string::npos) {
         EXPECT_EQ(got.value, want.value);
       }

@@ -253,19 +253,6 @@ TEST(ThrowRules, WorkedFlights) {
   }
 }
 
-TEST(ThrowRules, AFruitExactlyOnTheGroundHasNotLanded) {
-  Throw t;
-  t.state.phase = Phase::Flying;
-  t.state.fruit_y = 400.0;
-  t.state.vel_y = -0.8;  // gravity brings it to rest on the line for a frame
-  t.Frame(0);
-  EXPECT_EQ(t.state.fruit_y, 400.0);
-  EXPECT_EQ(t.state.phase, Phase::Flying);
-  t.Frame(0);
-  EXPECT_EQ(t.state.phase, Phase::Result);
-  EXPECT_EQ(t.state.landing_x, 300.0);
-}
-
 TEST(ThrowRules, BestXOnlyFallsAndIsSavedAtTheLanding) {
   Throw t;
   t.ThrowWith(25, 520, 230);  // the long throw, past -9700

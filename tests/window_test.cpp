@@ -11,16 +11,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "codecs/png_decode.h"
 #include "test_support.h"
 
 // Xlib last: its macros (None, Bool, Status) clash with gtest's names.
@@ -112,7 +116,8 @@ struct WindowTest : testing::Test {
 
   // Starts path in working directory cwd; its stderr goes to cwd/stderr.txt.
   Program& Start(const std::string& path, const std::string& cwd,
-                 bool talk = false, bool with_display = true) {
+                 bool talk = false, bool with_display = true,
+                 std::vector<std::string> args = {}) {
     // In the sanitizer build the system's D-Bus and GL libraries leave
     // allocations at exit that LeakSanitizer reports, partly from modules
     // already unloaded, so no suppression can name them; the kit's own
@@ -153,8 +158,10 @@ struct WindowTest : testing::Test {
                    dup2(out_pipe[1], STDOUT_FILENO) < 0)) {
         _exit(122);
       }
-      char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-      execve(path.c_str(), argv, env.data());
+      std::vector<char*> argv{const_cast<char*>(path.c_str())};
+      for (std::string& arg : args) argv.push_back(arg.data());
+      argv.push_back(nullptr);
+      execve(path.c_str(), argv.data(), env.data());
       _exit(123);
     }
     if (talk) {
@@ -313,13 +320,16 @@ TEST_F(WindowTest, ASecondCopyEndsAtOnceAndTheFirstGoesOn) {
   pid_t second_pid = second.pid;
   EXPECT_EQ(AwaitExit(second), 255);
   EXPECT_EQ(FindWindowOf(display, DefaultRootWindow(display), second_pid), 0u);
-  std::string log = ReadFileBytes(other + "/Log.txt");
-  EXPECT_EQ(log.find("stale"), std::string::npos) << "Log.txt not recreated";
-  EXPECT_NE(log.find("another copy"), std::string::npos) << log;
-  EXPECT_EQ(log.find("window \""), std::string::npos) << "a window was made";
+  // The refused copy leaves every Log.txt alone and says why on stderr.
+  EXPECT_EQ(ReadFileBytes(other + "/Log.txt"), "stale log of an earlier run\n");
   std::string err = ReadFileBytes(other + "/stderr.txt");
-  EXPECT_FALSE(err.empty());
+  EXPECT_NE(err.find("another copy"), std::string::npos) << err;
   EXPECT_EQ(err.find('\n'), err.size() - 1) << "not one line: " << err;
+  Program& third = Start(kGame, dir.path);
+  EXPECT_EQ(AwaitExit(third), 255);
+  EXPECT_EQ(ReadFileBytes(dir.path + "/Log.txt").find("another copy"), std::string::npos)
+      << "the running copy's log was touched";
+  EXPECT_NE(ReadFileBytes(dir.path + "/Log.txt").find("window \""), std::string::npos);
 
   EXPECT_TRUE(StillRunning(started[0]));
   EXPECT_EQ(FindWindowOf(display, DefaultRootWindow(display), started[0].pid),
@@ -422,7 +432,7 @@ TEST_F(WindowTest, MouseReadsClientPixelsAndTheKitsButtonMask) {
   }
 }
 
-TEST_F(WindowTest, KeysNeitherEndTheGameNorChangeTheWindow) {
+TEST_F(WindowTest, KeysOtherThanF11NeitherEndTheGameNorChangeTheWindow) {
   Program& probe = Start(PELORA_PROBE, dir.path, true);
   Window window = AwaitWindow(probe.pid);
   ASSERT_NE(window, 0u);
@@ -434,7 +444,7 @@ TEST_F(WindowTest, KeysNeitherEndTheGameNorChangeTheWindow) {
     KeySym modifier;  // NoSymbol: none
   };
   for (Press p : {Press{XK_Escape, NoSymbol}, Press{XK_Return, XK_Alt_L},
-                  Press{XK_F4, XK_Alt_L}, Press{XK_F11, NoSymbol},
+                  Press{XK_F4, XK_Alt_L}, Press{XK_F10, NoSymbol},
                   Press{XK_q, XK_Control_L}, Press{XK_space, NoSymbol}}) {
     KeyCode modifier = p.modifier == NoSymbol
                            ? 0 : XKeysymToKeycode(display, p.modifier);
@@ -507,6 +517,462 @@ TEST_F(WindowTest, NoFrameRunsWhileTheFocusIsElsewhere) {
   SendDeleteWindow(window);
   EXPECT_EQ(AwaitExit(probe), 0);
   XDestroyWindow(display, other);
+}
+
+// The game's state as the recording so far says it is: the recording
+// replayed in a folder of its own, its last row split into fields.
+struct RecordedState {
+  std::string phase;
+  double fruit_y = 0;
+  int power = 0;
+  int crushed = 0;
+  int frames = 0;
+};
+
+// Plays a whole game in the real window by real mouse events while
+// recording it. To act on the right frame the test pauses the game (the
+// focus goes to another window; the recorder flushes), learns the state
+// from a replay of the recording so far, and presses or releases while the
+// game stands still: the first frame after the pause reads the new state.
+struct RecordedGameTest : WindowTest {
+  Window window = 0;
+  Window other = 0;
+  Program* game = nullptr;
+  int origin_x = 0, origin_y = 0;
+  int checks = 0;
+
+  int CountInLog(const std::string& what) {
+    const std::string log = ReadFileBytes(dir.path + "/Log.txt");
+    int count = 0;
+    for (std::size_t at = log.find(what); at != std::string::npos;
+         at = log.find(what, at + 1)) {
+      ++count;
+    }
+    return count;
+  }
+
+  bool AwaitLogCount(const std::string& what, int count) {
+    auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (CountInLog(what) < count) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(5ms);
+    }
+    return true;
+  }
+
+  // The window mapped, the test's own window mapped: SDL may settle on
+  // having lost the focus. Gives it back until frames are being recorded.
+  void AwaitFramesRunning() {
+    auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < deadline) {
+      const std::string log = ReadFileBytes(dir.path + "/Log.txt");
+      const std::size_t lost = log.rfind("focus lost");
+      const std::size_t regained = log.rfind("focus regained");
+      if (lost != std::string::npos &&
+          (regained == std::string::npos || regained < lost)) {
+        XSetInputFocus(display, window, RevertToParent, CurrentTime);
+        XSync(display, False);
+      } else if (Lines(ReadFileBytes(dir.path + "/game.rec")).size() > 4) {
+        // Past the four header lines: a frame has run and been flushed.
+        return;
+      }
+      std::this_thread::sleep_for(200ms);
+    }
+    FAIL() << "no frame ran: " << ReadFileBytes(dir.path + "/Log.txt");
+  }
+
+  // Counted afresh each time: focus events at start-up come and go.
+  void Pause() {
+    const int before_count = CountInLog("focus lost");
+    XSetInputFocus(display, other, RevertToParent, CurrentTime);
+    XSync(display, False);
+    ASSERT_TRUE(AwaitLogCount("focus lost", before_count + 1)) << "no pause";
+    // The flush follows the log line; wait until the file stands still.
+    std::string before;
+    std::string now = ReadFileBytes(dir.path + "/game.rec");
+    do {
+      before = now;
+      std::this_thread::sleep_for(30ms);
+      now = ReadFileBytes(dir.path + "/game.rec");
+    } while (now != before);
+  }
+
+  void Resume() {
+    const int before_count = CountInLog("focus regained");
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    XSync(display, False);
+    ASSERT_TRUE(AwaitLogCount("focus regained", before_count + 1))
+        << "no resume";
+  }
+
+  RecordedState State() {
+    const std::string check = dir.path + "/check-" + std::to_string(++checks);
+    fs::create_directory(check);
+    const fs::path back = fs::current_path();
+    fs::current_path(check);
+    const RunResult run = RunProgram(PELORA_BINARY_DIR "/pelora-replay",
+                                     {"--save-from-header", "../game.rec"});
+    fs::current_path(back);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> rows = Lines(run.out);
+    RecordedState state;
+    if (rows.size() < 2) {
+      ADD_FAILURE() << "no frame recorded yet; log:\n"
+                    << ReadFileBytes(dir.path + "/Log.txt") << "recording:\n"
+                    << ReadFileBytes(dir.path + "/game.rec");
+      return state;
+    }
+    std::vector<std::string> fields;
+    std::istringstream in(rows.back());
+    for (std::string field; std::getline(in, field, '\t');) {
+      fields.push_back(field);
+    }
+    state.frames = std::stoi(fields[0]);
+    state.phase = fields[1];
+    state.fruit_y = std::stod(fields[3]);
+    state.power = std::stoi(fields[6]);
+    state.crushed = std::stoi(fields[15]);
+    return state;
+  }
+
+  void Move(int x, int y) {
+    XTestFakeMotionEvent(display, DefaultScreen(display), origin_x + x,
+                         origin_y + y, CurrentTime);
+    XSync(display, False);
+  }
+
+  void Button(bool down) {
+    XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
+    XSync(display, False);
+  }
+
+  // Pauses until the fruit is one frame above the catch band, then presses
+  // while paused: the next frame catches. The left button stays down.
+  void Catch() {
+    int lead = 3;  // frames that run between asking for a pause and getting it
+    for (int attempt = 0; attempt < 40; ++attempt) {
+      Pause();
+      const RecordedState state = State();
+      ASSERT_EQ(state.phase, "Falling");
+      const int y = static_cast<int>(state.fruit_y);
+      if (y >= 300 && y <= 360) {  // the next frame's y is in the band
+        Button(true);
+        Resume();
+        return;
+      }
+      if (y > 360 && y <= 460) lead += 2;  // paused too late
+      // A pass is 56 frames, from -50 to 500; aim for the middle of the band.
+      const int frames = ((320 + 50) / 10 - (y + 50) / 10 + 56) % 56;
+      Resume();
+      std::this_thread::sleep_for(
+          std::chrono::milliseconds(std::max(0, frames - lead) * 1000 / 60));
+    }
+    FAIL() << "never paused above the catch band";
+  }
+};
+
+TEST_F(RecordedGameTest, AGamePlayedInTheWindowReplaysToTheSameRecordAndPicture) {
+  CopyGamePictures();
+  game = &Start(kGame, dir.path, false, true, {"--record", "game.rec"});
+  window = AwaitWindow(game->pid);
+  ASSERT_NE(window, 0u) << ReadFileBytes(dir.path + "/stderr.txt");
+  WindowOrigin(window, origin_x, origin_y);
+  other = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 50,
+                              50, 0, 0, 0);
+  XMapWindow(display, other);
+  XSetInputFocus(display, window, RevertToParent, CurrentTime);
+  XSync(display, False);
+  std::this_thread::sleep_for(500ms);  // SDL settles focus changes late
+  ASSERT_NO_FATAL_FAILURE(AwaitFramesRunning());
+
+  // Start the fall with a click.
+  Move(100, 100);
+  Button(true);
+  std::this_thread::sleep_for(100ms);
+  Button(false);
+
+  // Catch, charge a little, release while paused.
+  ASSERT_NO_FATAL_FAILURE(Catch());
+  std::this_thread::sleep_for(150ms);
+  ASSERT_NO_FATAL_FAILURE(Pause());
+  RecordedState state = State();
+  ASSERT_EQ(state.phase, "Holding");
+  ASSERT_GT(state.power, 0);
+  Button(false);
+  ASSERT_NO_FATAL_FAILURE(Resume());
+
+  // Wind-up: the cursor swings round the thrower and ends up and left.
+  for (int step = 0; step < 30; ++step) {
+    Move(600 - step * 12, 400 - step * 9);
+    std::this_thread::sleep_for(50ms);
+  }
+
+  // The flight lands within 300 frames.
+  for (int wait = 0; wait < 20 && state.phase != "Result"; ++wait) {
+    std::this_thread::sleep_for(500ms);
+    ASSERT_NO_FATAL_FAILURE(Pause());
+    state = State();
+    ASSERT_NO_FATAL_FAILURE(Resume());
+  }
+  ASSERT_EQ(state.phase, "Result");
+  ASSERT_EQ(state.crushed, 0);
+  ASSERT_TRUE(fs::exists(dir.path + "/savedata.dat")) << "the landing saves";
+
+  // Restart, then catch and hold until the fruit is crushed.
+  Button(true);
+  std::this_thread::sleep_for(100ms);
+  Button(false);
+  ASSERT_NO_FATAL_FAILURE(Catch());
+  std::this_thread::sleep_for(800ms);  // past 26 held frames
+  Button(false);
+  Move(300, 200);
+  std::this_thread::sleep_for(200ms);
+
+  // The last picture, taken while paused, then the window closed.
+  ASSERT_NO_FATAL_FAILURE(Pause());
+  state = State();
+  EXPECT_EQ(state.phase, "Result");
+  EXPECT_EQ(state.crushed, 1);
+  XImage* image = XGetImage(display, window, 0, 0, 640, 480, AllPlanes, ZPixmap);
+  ASSERT_NE(image, nullptr);
+  SendDeleteWindow(window);
+  EXPECT_EQ(AwaitExit(*game), 0);
+  const std::string saved = ReadFileBytes(dir.path + "/savedata.dat");
+  ASSERT_EQ(saved.size(), 12u);
+
+  // The replay, in a folder set up from the recording alone.
+  std::string recording = ReadFileBytes(dir.path + "/game.rec");
+  ASSERT_EQ(recording.back(), '\n');
+  recording.insert(recording.size() - 1, " shot");  // the last frame's picture
+  const std::string replay = dir.path + "/replay";
+  fs::create_directory(replay);
+  fs::copy(dir.path + "/picture", replay + "/picture", fs::copy_options::recursive);
+  WriteFileBytes(replay + "/game.rec", recording);
+  const fs::path back = fs::current_path();
+  fs::current_path(replay);
+  const RunResult run = RunProgram(PELORA_BINARY_DIR "/pelora-replay",
+      {"--save-from-header", "--shots", "shots", "game.rec"});
+  fs::current_path(back);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> rows = Lines(run.out);
+  EXPECT_EQ(static_cast<int>(rows.size()) - 1, state.frames)
+      << "no frame ran after the last pause";
+  EXPECT_EQ(ReadFileBytes(replay + "/savedata.dat"), saved);
+
+  char name[32];
+  std::snprintf(name, sizeof name, "/shots/frame-%05d.png", state.frames);
+  KitImage shot;
+  std::string error;
+  ASSERT_TRUE(DecodePngFile((replay + name).c_str(), &shot, &error, nullptr))
+      << error;
+  int wrong = 0;
+  std::string first_wrong;
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      const unsigned long window_pixel = XGetPixel(image, x, y) & 0xFFFFFF;
+      const unsigned long shot_pixel =
+          shot.pixels[static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)] & 0xFFFFFF;
+      if (window_pixel != shot_pixel && wrong++ == 0) {
+        first_wrong = std::to_string(x) + "," + std::to_string(y);
+      }
+    }
+  }
+  XDestroyImage(image);
+  EXPECT_EQ(wrong, 0) << "first different pixel at " << first_wrong;
+  XDestroyWindow(display, other);
+}
+
+// One frame of game_probe's report.
+struct GameFrame {
+  int phase = -1;
+  int mouse_x = 0, mouse_y = 0;
+  double fruit_y = 0;
+  int power = 0;
+  double vel_x = 0, vel_y = 0;
+};
+
+// The next frame the game reports, or phase -1 if none comes within wait.
+GameFrame NextFrame(int from_stdout, std::chrono::milliseconds wait = 5000ms) {
+  std::string line;
+  auto deadline = std::chrono::steady_clock::now() + wait;
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd input{from_stdout, POLLIN, 0};
+    if (poll(&input, 1, 10) != 1) continue;
+    char c;
+    if (read(from_stdout, &c, 1) != 1) break;
+    if (c != '\n') {
+      line += c;
+      continue;
+    }
+    GameFrame frame;
+    if (std::sscanf(line.c_str(), "%d %d %d %lf %d %lf %lf", &frame.phase,
+                    &frame.mouse_x, &frame.mouse_y, &frame.fruit_y,
+                    &frame.power, &frame.vel_x, &frame.vel_y) == 7) {
+      return frame;
+    }
+    line.clear();
+  }
+  return GameFrame{};
+}
+
+TEST_F(WindowTest, AtScale3TheMouseCatchesAimsAndThrowsAsAtScale1) {
+  CopyGamePictures();  // into dir.path, the working directory of the game
+  Program& game = Start(PELORA_GAME_PROBE, dir.path, true, true, {"--scale", "3"});
+  Window window = AwaitWindow(game.pid);
+  ASSERT_NE(window, 0u) << ReadFileBytes(dir.path + "/stderr.txt");
+  XWindowAttributes attributes;
+  ASSERT_TRUE(XGetWindowAttributes(display, window, &attributes));
+  ASSERT_EQ(attributes.width, 1920);
+  ASSERT_EQ(attributes.height, 1440);
+  int origin_x = 0, origin_y = 0;
+  WindowOrigin(window, origin_x, origin_y);
+  const int screen = DefaultScreen(display);
+  ASSERT_GE(DisplayWidth(display, screen), 1920) << "the screen is too small";
+  ASSERT_GE(DisplayHeight(display, screen), 1440) << "the screen is too small";
+  // Back-buffer pixel (x, y) is window pixels 3x to 3x + 2.
+  auto move_to = [&](int x, int y, int within) {
+    XTestFakeMotionEvent(display, screen, origin_x + 3 * x + within,
+                         origin_y + 3 * y + within, CurrentTime);
+    XSync(display, False);
+  };
+  auto left = [&](bool down) {
+    XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
+    XSync(display, False);
+  };
+  auto await = [&](auto done, const char* what) {
+    const auto deadline = std::chrono::steady_clock::now() + 3 * kPatience;
+    while (std::chrono::steady_clock::now() < deadline) {
+      GameFrame frame = NextFrame(game.from_stdout);
+      if (frame.phase < 0) break;
+      if (done(frame)) return frame;
+    }
+    ADD_FAILURE() << "never " << what;
+    return GameFrame{};
+  };
+
+  move_to(639, 479, 2);  // the last pixel's block, at its far corner
+  await([](const GameFrame& f) { return f.mouse_x == 639 && f.mouse_y == 479; },
+        "read the last pixel");
+  move_to(320, 240, 1);
+  await([](const GameFrame& f) { return f.mouse_x == 320 && f.mouse_y == 240; },
+        "read the middle");
+  // The buttons are polled once a frame: held until a frame has seen them.
+  left(true);
+  await([](const GameFrame& f) { return f.phase == 1; }, "started the fall");
+  left(false);
+  // Press once the fruit is at the catch band's top (300, not inside): the
+  // press is fresh in the next frames, which are inside.
+  await([](const GameFrame& f) { return f.phase == 1 && f.fruit_y >= 300 && f.fruit_y < 330; },
+        "brought the fruit to the band");
+  left(true);
+  await([](const GameFrame& f) { return f.phase == 2; }, "caught the fruit");
+  await([](const GameFrame& f) { return f.power >= 20; }, "charged");
+  left(false);
+  await([](const GameFrame& f) { return f.phase == 3; }, "started the wind-up");
+  // Aim up and to the left of the hand at (620, 330).
+  move_to(500, 200, 0);
+  GameFrame flying = await([](const GameFrame& f) { return f.phase == 4; }, "thrown");
+  EXPECT_LT(flying.vel_x, 0);
+  EXPECT_LT(flying.vel_y, 0);
+  GameFrame result = await([](const GameFrame& f) { return f.phase == 5; }, "landed");
+  EXPECT_EQ(result.mouse_x, 500);
+  EXPECT_EQ(result.mouse_y, 200);
+  EXPECT_EQ(ReadFileBytes(dir.path + "/savedata.dat").size(), 12u);
+  EXPECT_NE(ReadFileBytes(dir.path + "/Log.txt").find("scale 3"), std::string::npos);
+  SendDeleteWindow(window);
+  EXPECT_EQ(AwaitExit(game), 0);
+}
+
+TEST_F(WindowTest, F11TogglesFullScreenAndTheMouseFollows) {
+  Program& probe = Start(PELORA_PROBE, dir.path, true);
+  Window window = AwaitWindow(probe.pid);
+  ASSERT_NE(window, 0u);
+  XSetInputFocus(display, window, RevertToParent, CurrentTime);
+  XSync(display, False);
+  std::this_thread::sleep_for(500ms);  // SDL settles focus changes late
+  const int screen = DefaultScreen(display);
+  const int screen_width = DisplayWidth(display, screen);
+  const int screen_height = DisplayHeight(display, screen);
+  auto press_f11 = [&] {
+    KeyCode key = XKeysymToKeycode(display, XK_F11);
+    XTestFakeKeyEvent(display, key, True, CurrentTime);
+    XTestFakeKeyEvent(display, key, False, CurrentTime);
+    XSync(display, False);
+  };
+  auto await_size = [&](int width, int height) {
+    XWindowAttributes attributes{};
+    for (int i = 0; i < 250; ++i) {
+      AskMouse(probe);  // a frame, so the key is handled
+      XGetWindowAttributes(display, window, &attributes);
+      if (attributes.width == width && attributes.height == height) return true;
+      std::this_thread::sleep_for(20ms);
+    }
+    ADD_FAILURE() << "window " << attributes.width << "x" << attributes.height
+                  << ", not " << width << "x" << height << "; log:\n"
+                  << ReadFileBytes(dir.path + "/Log.txt");
+    return false;
+  };
+
+  auto await_log = [&](const char* line) {
+    std::string log;
+    for (int i = 0; i < 250 && log.find(line) == std::string::npos; ++i) {
+      AskMouse(probe);  // a frame, so the key is handled
+      log = ReadFileBytes(dir.path + "/Log.txt");
+    }
+    return log.find(line) != std::string::npos;
+  };
+  press_f11();
+  ASSERT_TRUE(await_log("full screen: ")) << ReadFileBytes(dir.path + "/Log.txt");
+  // Without a window manager (Xvfb alone) X keeps the window's size: full
+  // screen is then only asked for, and what it looks like cannot be seen.
+  Atom wm_check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  Atom type;
+  int format;
+  unsigned long items = 0, after;
+  unsigned char* data = nullptr;
+  const bool managed =
+      wm_check != 0 &&
+      XGetWindowProperty(display, DefaultRootWindow(display), wm_check, 0, 1, False,
+                         XA_WINDOW, &type, &format, &items, &after, &data) == Success &&
+      items == 1;
+  if (data != nullptr) XFree(data);
+  if (managed) {
+    ASSERT_TRUE(await_size(screen_width, screen_height));
+    // The picture is centred at the largest whole scale, with black borders.
+    const int scale = std::max(1, std::min(screen_width / 640, screen_height / 480));
+    const int left = (screen_width - 640 * scale) / 2;
+    const int top = (screen_height - 480 * scale) / 2;
+    struct Point {
+      const char* name;
+      int x, y;          // on the screen, relative to the picture's corner
+      const char* reads;
+    };
+    for (Point p : {Point{"first pixel", 0, 0, "0 0 0"},
+                    Point{"last pixel", 640 * scale - 1, 480 * scale - 1, "639 479 0"},
+                    Point{"border left of the picture", -1, 0, "-1 0 0"}}) {
+      SCOPED_TRACE(p.name);
+      if (left + p.x < 0) continue;  // no border on this screen
+      int window_x = 0, window_y = 0;
+      WindowOrigin(window, window_x, window_y);
+      XTestFakeMotionEvent(display, screen, window_x + left + p.x, window_y + top + p.y,
+                           CurrentTime);
+      XSync(display, False);
+      EXPECT_EQ(AwaitMouse(probe, p.reads), p.reads);
+    }
+    XImage* image = XGetImage(display, window, left + 7 * scale, top + 5 * scale, 1, 1,
+                              AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(XGetPixel(image, 0, 0) & 0xFFFFFF,
+              static_cast<unsigned long>(((7 * 7) & 0xFF) << 16 | ((5 * 5) & 0xFF) << 8 | (7 ^ 5)))
+        << "back-buffer pixel (7, 5) in full screen";
+    XDestroyImage(image);
+  }
+  press_f11();
+  EXPECT_TRUE(await_log("back in the window"));
+  if (managed) {
+    EXPECT_TRUE(await_size(640, 480));
+  }
+  EXPECT_TRUE(StillRunning(probe));
 }
 
 }  // namespace

@@ -41,10 +41,15 @@ def num(v):
 
 # --- sky -----------------------------------------------------------------
 
+# The texts are dark grey (64, 64, 64) and the camera can put any row down to
+# about 9650 behind them, so every colour above the hills keeps a relative
+# luminance of at least 0.27 (3.2:1 against the texts): the night is a moonlit
+# blue, not black, and reads as night by its stars and moon.
+
 SKY = [  # row, colour: night at the top, dusk, then day down to the horizon
-    (0, '#060918'), (1000, '#090d26'), (2000, '#0d1234'), (3000, '#131843'),
-    (3800, '#1a1b52'), (4300, '#2a2268'), (4650, '#4a3282'), (4950, '#7e4492'),
-    (5350, '#b5558f'), (5750, '#e66f86'), (6100, '#f7996f'), (6450, '#fbc68a'),
+    (0, '#748dde'), (1500, '#788ddd'), (3000, '#818dda'), (3800, '#948dd4'),
+    (4300, '#a48ecc'), (4650, '#bb8eca'), (4950, '#d48dc8'), (5350, '#e494b5'),
+    (5750, '#f19ea9'), (6100, '#f9ad99'), (6450, '#fbc493'),
     (6750, '#f3e3c2'), (7100, '#a8d0ee'), (7600, '#5ea6e2'), (8200, '#58a8e8'),
     (9000, '#79c0f0'), (9500, '#a8dbf7'), (GROUND, '#d8f0fc'), (H, '#d8f0fc'),
 ]
@@ -79,10 +84,15 @@ def stars():
             x = rng.uniform(0, W)
             y = rng.uniform(band, band + 100)
             fade = min(1.0, (5900 - y) / 1500.0)
-            r = rng.choice([0.6, 0.7, 0.8, 0.9, 1.0, 1.2, 1.4])
-            colour = rng.choice(['#ffffff', '#fff6d8', '#dfe8ff', '#ffffff'])
-            op = fade * rng.uniform(0.5, 1.0)
-            for cx in wrapped(x, 2):
+            # Larger and brighter than on a black sky, with a halo on the big
+            # ones, since the night is only a mid blue.
+            r = rng.choice([0.9, 1.0, 1.1, 1.2, 1.4, 1.6, 1.9])
+            colour = rng.choice(['#ffffff', '#fff6d8', '#eef3ff', '#ffffff'])
+            op = fade * rng.uniform(0.8, 1.0)
+            for cx in wrapped(x, 5):
+                if r >= 1.4:
+                    emit('<circle cx="%s" cy="%s" r="%s" fill="#ffffff" opacity="%s"/>'
+                         % (num(cx), num(y), num(r * 2.6), num(op * 0.3)))
                 emit('<circle cx="%s" cy="%s" r="%s" fill="%s" opacity="%s"/>'
                      % (num(cx), num(y), num(r), colour, num(op)))
     # a few bright twinkling ones
@@ -91,7 +101,9 @@ def stars():
         y = rng.uniform(600, 5000)
         s = rng.uniform(3.5, 7.0) * (0.6 if y > 4000 else 1.0)
         fade = min(1.0, (5600 - y) / 1500.0)
-        for cx in wrapped(x, s):
+        for cx in wrapped(x, s * 1.2):
+            emit('<circle cx="%s" cy="%s" r="%s" fill="#ffffff" opacity="%s"/>'
+                 % (num(cx), num(y), num(s * 0.9), num(fade * 0.25)))
             emit('<path d="M%s,%s q%s,%s %s,%s q%s,%s %s,%s q%s,%s %s,%s q%s,%s %s,%s z" '
                  'fill="#fffbe8" opacity="%s"/>'
                  % (num(cx), num(y - s), num(s * 0.15), num(s * 0.85), num(s), num(s),
@@ -101,6 +113,21 @@ def stars():
             emit('<circle cx="%s" cy="%s" r="%s" fill="#ffffff" opacity="%s"/>'
                  % (num(cx), num(y), num(s * 0.22), num(fade)))
     emit('</g>')
+
+
+def moon(x, y, r):
+    """A crescent moon in a soft halo, the night's landmark."""
+    emit('<radialGradient id="halo"><stop offset="0.3" stop-color="#fffbe8" stop-opacity="0.45"/>'
+         '<stop offset="1" stop-color="#fffbe8" stop-opacity="0"/></radialGradient>')
+    emit('<mask id="crescent"><rect width="%d" height="%d" fill="#000"/>' % (W, H))
+    for cx in wrapped(x, r):
+        emit('<circle cx="%s" cy="%s" r="%s" fill="#fff"/>' % (num(cx), num(y), num(r)))
+        emit('<circle cx="%s" cy="%s" r="%s" fill="#000"/>'
+             % (num(cx - r * 0.42), num(y - r * 0.18), num(r * 0.9)))
+    emit('</mask>')
+    for cx in wrapped(x, r * 3):
+        emit('<circle cx="%s" cy="%s" r="%s" fill="url(#halo)"/>' % (num(cx), num(y), num(r * 3)))
+    emit('<rect width="%d" height="%d" fill="#fff4c8" mask="url(#crescent)"/>' % (W, H))
 
 
 # --- dusk: long streaks of cloud -------------------------------------------
@@ -116,9 +143,9 @@ def dusk_clouds():
         if y > 6300:
             lit, shade = '#fff0d6', '#f2a07a'
         elif y > 5800:
-            lit, shade = '#ffd0b8', '#d8687a'
+            lit, shade = '#ffd0b8', '#e07f8c'
         else:
-            lit, shade = '#f4a6c0', '#9a4a8a'
+            lit, shade = '#ffc6da', '#c583b8'
         for cx in wrapped(x, rx + 30):
             emit('<ellipse cx="%s" cy="%s" rx="%s" ry="%s" fill="%s" opacity="0.75"/>'
                  % (num(cx + 8), num(y + ry * 0.6), num(rx * 0.92), num(ry * 0.9), shade))
@@ -174,7 +201,7 @@ def day_clouds():
         cloud(x, y, w)
 
 
-def bird(x, y, s, colour='#3a4a66'):
+def bird(x, y, s, colour='#8294b4'):
     """A far-off bird, two strokes."""
     for cx in wrapped(x, s * 2):
         emit('<path d="M%s,%s q%s,%s %s,%s q%s,%s %s,%s" fill="none" stroke="%s" '
@@ -193,14 +220,14 @@ def birds():
 def balloon(x, y):
     """A hot-air balloon, so that the middle of the day sky has a landmark."""
     for cx in wrapped(x, 40):
-        emit('<g stroke="#4a2a3a" stroke-width="1.5" stroke-linejoin="round">')
+        emit('<g stroke="#c27a86" stroke-width="1.5" stroke-linejoin="round">')
         emit('<path d="M%s,%s c-26,0 -34,-20 -34,-36 c0,-22 16,-36 34,-36 '
              'c18,0 34,14 34,36 c0,16 -8,36 -34,36 z" fill="#ffcf3f"/>' % (num(cx), num(y)))
         emit('<path d="M%s,%s c-10,0 -14,-20 -14,-36 c0,-22 6,-36 14,-36 '
-             'c8,0 14,14 14,36 c0,16 -4,36 -14,36 z" fill="#e84a5f"/>' % (num(cx), num(y)))
+             'c8,0 14,14 14,36 c0,16 -4,36 -14,36 z" fill="#f07080"/>' % (num(cx), num(y)))
         emit('<path d="M%s,%s l-4,12 M%s,%s l4,12" fill="none"/>'
              % (num(cx - 7), num(y - 2), num(cx + 7), num(y - 2)))
-        emit('<rect x="%s" y="%s" width="12" height="9" rx="1.5" fill="#9a6438"/>'
+        emit('<rect x="%s" y="%s" width="12" height="9" rx="1.5" fill="#c8925e"/>'
              % (num(cx - 6), num(y + 10)))
         emit('</g>')
 
@@ -241,7 +268,7 @@ def tree(x, y, s):
 def windmill(x, y):
     """A small windmill on the far hills, standing at (x, y)."""
     for cx in wrapped(x, 30):
-        emit('<path d="M%s,%s l5,-34 h8 l5,34 z" fill="#e8e2d4" stroke="#8c8496" stroke-width="1"/>'
+        emit('<path d="M%s,%s l5,-34 h8 l5,34 z" fill="#e8e2d4" stroke="#9a92a4" stroke-width="1"/>'
              % (num(cx - 9), num(y)))
         emit('<path d="M%s,%s l9,-7 l9,7 z" fill="#b85a4a"/>' % (num(cx - 9), num(y - 33)))
         hub = (cx, y - 34)
@@ -249,7 +276,7 @@ def windmill(x, y):
             a = math.radians(20 + 90 * k)
             ex, ey = hub[0] + 24 * math.cos(a), hub[1] + 24 * math.sin(a)
             px, py = -math.sin(a) * 4, math.cos(a) * 4
-            emit('<path d="M%s,%s L%s,%s L%s,%s L%s,%s z" fill="#f6f2ea" stroke="#8c8496" '
+            emit('<path d="M%s,%s L%s,%s L%s,%s L%s,%s z" fill="#f6f2ea" stroke="#9a92a4" '
                  'stroke-width="0.8"/>'
                  % (num(hub[0] + 5 * math.cos(a)), num(hub[1] + 5 * math.sin(a)), num(ex), num(ey),
                     num(ex + px), num(ey + py), num(hub[0] + 5 * math.cos(a) + px),
@@ -316,6 +343,7 @@ def main():
          % (W, H, W, H))
     sky()
     stars()
+    moon(500, 2600, 34)
     dusk_clouds()
     day_clouds()
     balloon(470, 8030)

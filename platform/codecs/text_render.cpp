@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/glyph_draw.h"
+#include "core/kit_core.h"
 #include "posix/font_face.h"
 #include "kit_log.h"
 
@@ -26,6 +28,7 @@ struct CachedGlyph {
 
 struct KitFont {
   FT_Face face = nullptr;
+  int em = 0;              // pixels per em the glyphs are scaled to
   int ascent = 0;          // baseline below the cell's top, pixels
   int raise = 0;           // lines drawn this much higher, pixels
   FT_Pos embolden = 0;     // outline widening, 26.6 pixels
@@ -126,6 +129,7 @@ std::unique_ptr<KitFont> OpenFont(const FaceFile& file, int size, int weight,
   }
   auto font = std::make_unique<KitFont>();
   font->face = face;
+  font->em = cell.ppem;
   font->ascent = cell.ascent;
   font->raise = cell.raise;
   font->italic = italic;
@@ -139,6 +143,11 @@ std::unique_ptr<KitFont> OpenFont(const FaceFile& file, int size, int weight,
 CachedGlyph RenderGlyph(KitFont& font, char32_t c) {
   CachedGlyph glyph;
   FT_UInt index = FT_Get_Char_Index(font.face, c);  // 0: the face's box
+  if (index == 0 && c >= 0x20) {
+    // Once per font and character, since glyphs are cached.
+    KitLog("font: the face has no U+%04X; its box is drawn instead",
+           static_cast<unsigned>(c));
+  }
   if (FT_Load_Glyph(font.face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_MONO) != 0) {
     KitLog("font: cannot load the glyph of U+%04X", static_cast<unsigned>(c));
     return glyph;
@@ -165,11 +174,12 @@ CachedGlyph RenderGlyph(KitFont& font, char32_t c) {
   glyph.top = slot->bitmap_top;
   glyph.width = static_cast<int>(bitmap.width);
   glyph.rows = static_cast<int>(bitmap.rows);
-  glyph.mask.resize(static_cast<std::size_t>(glyph.width) * glyph.rows);
+  glyph.mask.resize(static_cast<std::size_t>(glyph.width) * static_cast<std::size_t>(glyph.rows));
   for (int r = 0; r < glyph.rows; ++r) {
     const unsigned char* row = bitmap.buffer + static_cast<std::ptrdiff_t>(r) * bitmap.pitch;
     for (int x = 0; x < glyph.width; ++x) {
-      glyph.mask[static_cast<std::size_t>(r) * glyph.width + x] =
+      glyph.mask[static_cast<std::size_t>(r) * static_cast<std::size_t>(glyph.width) +
+                 static_cast<std::size_t>(x)] =
           (row[x >> 3] >> (7 - (x & 7))) & 1;
     }
   }
@@ -183,52 +193,6 @@ const CachedGlyph& GlyphOf(KitFont& font, char32_t c) {
   return font.glyphs.emplace(c, RenderGlyph(font, c)).first->second;
 }
 
-// The next character of UTF-8 text; a malformed sequence gives U+FFFD and
-// moves on by one byte.
-char32_t NextChar(const unsigned char*& p) {
-  unsigned lead = *p++;
-  if (lead < 0x80) return lead;
-  int extra = 0;
-  char32_t c = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    extra = 1;
-    c = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    extra = 2;
-    c = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    extra = 3;
-    c = lead & 0x07;
-  } else {
-    return 0xFFFD;
-  }
-  const unsigned char* start = p;
-  for (int i = 0; i < extra; ++i) {
-    if ((p[i] & 0xC0) != 0x80) return 0xFFFD;
-    c = (c << 6) | (p[i] & 0x3F);
-  }
-  bool overlong = (extra == 2 && c < 0x800) || (extra == 3 && c < 0x10000);
-  if (overlong || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return 0xFFFD;
-  p = start + extra;
-  return c;
-}
-
-// Sets the glyph's pixels to the colour, clipped to the target.
-void DrawGlyph(const PixelTarget& target, const CachedGlyph& glyph, int left,
-               int top, std::uint32_t colour) {
-  int r0 = top < 0 ? -top : 0;
-  int r1 = glyph.rows < target.height - top ? glyph.rows : target.height - top;
-  int c0 = left < 0 ? -left : 0;
-  int c1 = glyph.width < target.width - left ? glyph.width : target.width - left;
-  for (int r = r0; r < r1; ++r) {
-    std::uint32_t* row = target.pixels + static_cast<std::ptrdiff_t>(top + r) * target.stride + left;
-    const std::uint8_t* mask = glyph.mask.data() + static_cast<std::size_t>(r) * glyph.width;
-    for (int c = c0; c < c1; ++c) {
-      if (mask[c] != 0) row[c] = colour;
-    }
-  }
-}
-
 }  // namespace
 
 bool KitFontLibraryStart() {
@@ -238,7 +202,8 @@ bool KitFontLibraryStart() {
     library = nullptr;
     return false;
   }
-  face_found = FindTextFace(nullptr, &default_face);
+  face_found = FindTextFace(
+      nullptr, KitCurrentSettings().text_characters.c_str(), &default_face);
   if (!face_found) KitLog("font: no face found; no texts will show");
   return face_found;
 }
@@ -271,7 +236,8 @@ std::int32_t KitMakeFont(const char* family, int size, int weight, bool italic,
   bool found = face_found;
   if (family != nullptr && family[0] != '\0') {
     FaceFile named;
-    if (FindTextFace(family, &named)) {
+    if (FindTextFace(family, KitCurrentSettings().text_characters.c_str(),
+                     &named)) {
       file = named;
       found = true;
     }
@@ -297,12 +263,14 @@ int KitDrawText(const PixelTarget& target, std::int32_t handle, int x, int y,
   if (font == nullptr) return -1;
   if (text == nullptr || target.pixels == nullptr) return 0;
   colour |= 0xFF000000u;
-  int pen = x;
-  int baseline = y - font->raise + font->ascent;
+  // Wide, so that no position near the ends of int overflows.
+  std::int64_t pen = x;
+  const std::int64_t baseline = std::int64_t{y} - font->raise + font->ascent;
   const auto* p = reinterpret_cast<const unsigned char*>(text);
   while (*p != 0) {
     const CachedGlyph& glyph = GlyphOf(*font, NextChar(p));
-    DrawGlyph(target, glyph, pen + glyph.left, baseline - glyph.top, colour);
+    DrawGlyphMask(target, GlyphMask{glyph.mask.data(), glyph.width, glyph.rows},
+                  pen + glyph.left, baseline - glyph.top, colour);
     pen += glyph.advance;
   }
   return 0;
@@ -315,4 +283,9 @@ int KitTextAdvance(std::int32_t handle, const char* text) {
   const auto* p = reinterpret_cast<const unsigned char*>(text == nullptr ? "" : text);
   while (*p != 0) width += GlyphOf(*font, NextChar(p)).advance;
   return width;
+}
+
+int KitFontEm(std::int32_t handle) {
+  KitFont* font = FindFont(handle);
+  return font == nullptr ? -1 : font->em;
 }

@@ -1,5 +1,5 @@
-// Fonts and glyphs (FreeType): the font table, the glyph caches and the
-// one-bit drawing behind kit_text.cpp. Platform-internal.
+// Fonts and glyphs (FreeType): the font table and the glyph caches behind
+// kit_text.cpp; the glyphs are set into pixels by core/glyph_draw. Platform-internal.
 #pragma once
 
 #include <cstdint>
@@ -33,3 +33,5 @@ int KitDrawText(const PixelTarget& target, std::int32_t font, int x, int y,
                 const char* text, std::uint32_t colour);
 // How far the pen moves over the text, in pixels; -1 when the font is not live.
 int KitTextAdvance(std::int32_t font, const char* text);
+// The pixels per em the font's glyphs are scaled to; -1 when not live.
+int KitFontEm(std::int32_t font);

@@ -16,7 +16,7 @@ void KitMeasureRows(KitImage& image) {
   image.rows.assign(static_cast<std::size_t>(image.height), RowSpans{0, 0, 0, 0});
   for (int y = 0; y < image.height; ++y) {
     const std::uint32_t* row =
-        image.pixels.data() + static_cast<std::size_t>(y) * image.width;
+        image.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width);
     RowSpans& spans = image.rows[static_cast<std::size_t>(y)];
     int run_begin = 0;
     bool any = false;

@@ -5,6 +5,7 @@
 
 #include "core/back_buffer.h"
 #include "core/image_store.h"
+#include "core/mouse_recorder.h"
 #include "kit_log.h"
 #include "codecs/text_render.h"
 #include "kit_lifetime.h"
@@ -37,6 +38,17 @@ int SetWindowCaption(const char* text) {
   return 0;
 }
 
+int SetWindowScale(int factor) {
+  if (factor < 1 || factor > kMaxWindowScale) return -1;
+  settings.scale = factor;
+  return 0;
+}
+
+int SetFullScreenStart(int full_screen) {
+  settings.full_screen = full_screen != 0 ? 1 : 0;
+  return 0;
+}
+
 int SetDrawTarget(int) { return 0; }  // the back buffer is the only target
 
 int KitCoreStart() {
@@ -50,6 +62,7 @@ int KitCoreStart() {
 }
 
 void KitCoreEnd() {
+  KitRecordStop();
   KitReleaseImages();
   KitFontsEnd();
   back_buffer.clear();

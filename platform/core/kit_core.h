@@ -1,12 +1,17 @@
 // The parts of the kit both backends share. Platform-internal.
 #pragma once
 
+#include <string>
+
 // The settings passed before StartKit.
 struct KitSettings {
   int windowed = 0;
   int width = 640;
   int height = 480;
   char caption[256] = "";
+  int scale = 1;        // the window shows each back-buffer pixel this large
+  int full_screen = 0;  // 1: start full screen
+  std::string text_characters;  // UTF-8, what the game's texts use
 };
 KitSettings& KitCurrentSettings();
 

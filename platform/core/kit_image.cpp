@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/back_buffer.h"
+#include "core/file_places.h"
 #include "core/image_store.h"
 #include "codecs/png_decode.h"
 #include "core/raster.h"
@@ -33,11 +34,13 @@ ImageHandle LoadImageFile(const char* path, int) {
     KitLog("LoadImageFile: no path given");
     return -1;
   }
+  // The installed pictures when the game runs from elsewhere.
+  const std::string where = PicturePath(path);
   KitImage image;
   std::string error;
   bool missing = false;
-  if (!DecodePngFile(path, &image, &error, &missing)) {
-    const std::string full = FullPath(path);
+  if (!DecodePngFile(where.c_str(), &image, &error, &missing)) {
+    const std::string full = FullPath(where.c_str());
     if (missing) {
       KitLog("画像ファイル %s がありません", full.c_str());
     } else {
@@ -58,9 +61,12 @@ int ClearScreen(const ScreenRect* region) {
     right = std::min(right, region->right);
     bottom = std::min(bottom, region->bottom);
   }
+  // An empty or off-screen region forms no pointer at all.
+  if (left >= right || top >= bottom) return 0;
   for (int y = top; y < bottom; ++y) {
-    std::uint32_t* row = target.pixels + static_cast<std::ptrdiff_t>(y) * target.stride;
-    std::fill(row + left, row + std::max(left, right), 0xFF000000u);
+    std::uint32_t* row =
+        target.pixels + static_cast<std::ptrdiff_t>(y) * target.stride + left;
+    std::fill(row, row + (right - left), 0xFF000000u);
   }
   return 0;
 }

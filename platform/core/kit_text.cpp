@@ -3,6 +3,7 @@
 #include <cstdarg>
 
 #include "core/back_buffer.h"
+#include "core/kit_core.h"
 #include "core/number_format.h"
 #include "codecs/text_render.h"
 #include "kit_log.h"
@@ -26,6 +27,11 @@ bool KitFontsStart() {
 }
 
 void KitFontsEnd() { KitFontLibraryEnd(); }
+
+int SetTextCharacters(const char* text) {
+  KitCurrentSettings().text_characters = text == nullptr ? "" : text;
+  return 0;
+}
 
 Colour MakeColor(int red, int green, int blue) {
   return 0xFF000000u | (static_cast<Colour>(red & 0xFF) << 16) |

@@ -30,6 +30,10 @@ void PutRepeated(Output& o, char c, int count) {
   for (int i = 0; i < count; ++i) Put(o, &c, 1);
 }
 
+// The widest field and the longest precision taken, written or from '*';
+// far beyond any line of the screen.
+constexpr int kMaxWidth = 100000;
+
 // One parsed conversion: flags, width, precision, length, type.
 struct Conversion {
   char flags[8] = "";   // as written, for handing on to snprintf
@@ -59,6 +63,8 @@ bool ParseConversion(const char*& p, va_list& args, Conversion& c) {
   }
   if (*p == '*') {
     c.width = va_arg(args, int);
+    // Checked before negating: -INT_MIN does not exist.
+    if (c.width < -kMaxWidth || c.width > kMaxWidth) return false;
     if (c.width < 0) {
       c.left = true;
       c.width = -c.width;
@@ -68,7 +74,7 @@ bool ParseConversion(const char*& p, va_list& args, Conversion& c) {
   } else {
     while (*p >= '0' && *p <= '9') {
       c.width = (c.width < 0 ? 0 : c.width) * 10 + (*p++ - '0');
-      if (c.width > 100000) return false;
+      if (c.width > kMaxWidth) return false;
     }
   }
   if (*p == '$') return false;
@@ -76,13 +82,14 @@ bool ParseConversion(const char*& p, va_list& args, Conversion& c) {
     ++p;
     if (*p == '*') {
       c.precision = va_arg(args, int);
+      if (c.precision > kMaxWidth) return false;
       if (c.precision < 0) c.precision = -1;
       ++p;
     } else {
       c.precision = 0;
       while (*p >= '0' && *p <= '9') {
         c.precision = c.precision * 10 + (*p++ - '0');
-        if (c.precision > 100000) return false;
+        if (c.precision > kMaxWidth) return false;
       }
     }
   }

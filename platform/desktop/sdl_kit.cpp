@@ -1,16 +1,24 @@
 // The desktop backend's lifetime: one-copy check, window, renderer, and
-// their release.
+// their release; and the kit's entry points, which hand the one SdlKit to
+// the other sdl_*.cpp files.
 #include <SDL.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "codecs/library_versions.h"
 #include "core/back_buffer.h"
 #include "core/kit_core.h"
+#include "core/mouse_recorder.h"
+#include "desktop/sdl_mouse.h"
+#include "desktop/sdl_present.h"
+#include "desktop/sdl_pump.h"
 #include "desktop/sdl_state.h"
 #include "kit_lifetime.h"
 #include "kit_log.h"
+#include "kit_mouse.h"
+#include "posix/file_places.h"
 #ifdef _WIN32
 #include "windows/desktop_windows.h"
 #endif
@@ -51,7 +59,9 @@ int FailStartSdl(const char* what) {
   return FailStart(reason);
 }
 
-// The one-copy check; -1 (after FailStart) when another copy runs.
+// The one-copy check, before Log.txt is touched: a refused copy must not
+// wipe the log of the copy that runs. -1 (said on stderr only) when another
+// copy runs.
 int TakeOneCopyLock(const char* caption) {
 #ifdef _WIN32
   kit.lock = AcquireOneCopyLock(caption);
@@ -63,13 +73,12 @@ int TakeOneCopyLock(const char* caption) {
     case OneCopyResult::kAcquired:
       KitLog("one-copy lock held: %s", kit.lock.path);
       return 0;
-    case OneCopyResult::kHeld: {
-      char reason[1200];
-      std::snprintf(reason, sizeof reason,
-                    "another copy of \"%s\" is already running (lock %s)",
-                    caption, kit.lock.path);
-      return FailStart(reason);
-    }
+    case OneCopyResult::kHeld:
+      std::fprintf(stderr, "pelora: cannot start: another copy of \"%s\" is "
+                   "already running (lock %s)\n", caption, kit.lock.path);
+      KitLogClose();
+      TearDown();
+      return -1;
     case OneCopyResult::kUnavailable:
       KitLog("no safe place for the one-copy lock: going on without it");
       return 0;
@@ -91,10 +100,12 @@ SDL_Renderer* MakeRenderer() {
 // Window, renderer, texture and cursor; -1 (after FailStart) on failure.
 int MakeWindow(const char* caption) {
   // Fixed size without SDL_WINDOW_RESIZABLE: no resizing, no maximise box.
+  Uint32 flags = SDL_WINDOW_HIDDEN;
+  if (kit.full_screen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   kit.window = SDL_CreateWindow(caption, SDL_WINDOWPOS_CENTERED_DISPLAY(0),
                                 SDL_WINDOWPOS_CENTERED_DISPLAY(0),
-                                kScreenWidth, kScreenHeight,
-                                SDL_WINDOW_HIDDEN);
+                                kScreenWidth * kit.scale, kScreenHeight * kit.scale,
+                                flags);
   if (kit.window == nullptr) return FailStartSdl("cannot make the window");
   kit.renderer = MakeRenderer();
   if (kit.renderer == nullptr) return FailStartSdl("cannot make a renderer");
@@ -132,23 +143,31 @@ int MakeWindow(const char* caption) {
   int x = 0, y = 0, width = 0, height = 0;
   SDL_GetWindowPosition(kit.window, &x, &y);
   SDL_GetWindowSize(kit.window, &width, &height);
-  KitLog("window \"%s\" %dx%d at (%d, %d)", caption, width, height, x, y);
+  KitLog("window \"%s\" %dx%d at (%d, %d), scale %d%s", caption, width, height, x, y,
+         kit.scale, kit.full_screen ? ", full screen" : "");
   return 0;
 }
 
 }  // namespace
 
-SdlKit& TheSdlKit() { return kit; }
-
 int StartKit() {
   if (kit.started) return 0;
-  KitLogOpen();
-  const char* caption = KitCurrentSettings().caption;
-  KitLog("starting the kit for \"%s\"", caption);
-  if (KitCurrentSettings().windowed == 0) {
-    KitLog("full screen is not offered: running in a window");
-  }
+  const KitSettings& settings = KitCurrentSettings();
+  const char* caption = settings.caption;
+  KitLogHold();
+  const FileFacts facts = SettleFilePlaces("pelora");
   if (TakeOneCopyLock(caption) != 0) return -1;
+  KitLogOpen();
+  SDL_version linked;
+  SDL_GetVersion(&linked);
+  char sdl_version[32];
+  std::snprintf(sdl_version, sizeof sdl_version, "SDL %d.%d.%d", linked.major,
+                linked.minor, linked.patch);
+  LogVersions(caption, sdl_version);
+  LogFilePlaces(facts);
+  KitLog("starting the kit for \"%s\"", caption);
+  kit.scale = settings.scale;
+  kit.full_screen = settings.full_screen != 0 || settings.windowed == 0;
 
 #ifdef _WIN32
   WindowsDesktopBeforeVideo(caption);
@@ -190,7 +209,34 @@ int StartKit() {
   }
   kit.started = true;
   KitLog("kit started");
+  SayWherePicturesWereSought("pelora", facts);
   return 0;
+}
+
+int PumpMessages() {
+  if (!kit.started || kit.closed) return -1;
+  return SdlPumpEvents(kit);
+}
+
+int PresentFrame() {
+  KitRecordFrameEnd();  // first: a frame that ran is recorded even unshown
+  if (!kit.started || kit.closed) return -1;
+  return SdlPresentStep(kit);
+}
+
+int ReadMousePosition(int* x, int* y) {
+  int mouse_x = 0, mouse_y = 0;
+  if (kit.started) SdlReadMousePosition(kit, &mouse_x, &mouse_y);
+  if (x != nullptr) *x = mouse_x;
+  if (y != nullptr) *y = mouse_y;
+  KitRecordPosition(mouse_x, mouse_y);
+  return kit.started ? 0 : -1;
+}
+
+int ReadMouseButtons() {
+  const int mask = kit.started ? SdlReadMouseButtons() : 0;
+  KitRecordButtons(mask);
+  return mask;
 }
 
 int SetCursorVisible(int visible) {

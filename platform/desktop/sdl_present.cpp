@@ -1,28 +1,29 @@
-// Showing the back buffer, and the pace of the frames.
+// Showing the back buffer, and the pace of the steps.
 //
-// Pacing: the game runs one step per frame, so its speed is the display's
-// refresh rate. Where the renderer's presents wait for the vertical retrace
-// (PRESENTVSYNC that really blocks) that wait is the only pacing: adding a
-// clock of our own on top would drift against the display's true rate and
-// now and then miss a retrace. Where they do not wait (software renderer,
-// virtual displays, drivers that ignore the swap interval) we keep our own
-// retrace: a grid of absolute deadlines one refresh period apart, and each
-// frame returns at the first grid time after its present that no earlier
-// frame used. Like a real retrace this never lets the game run faster than
-// the display, never drifts (deadlines are absolute), and after a long frame
-// or a pause it waits for the next slot instead of catching up, so no frame
-// is skipped or doubled. Missing sync is detected from the renderer's flags,
-// from a display that tells no refresh rate (Xvfb's fake retrace runs at
-// about 63 Hz), from a few black frames timed at start-up, and by watching
-// the frames of the run.
-#include <SDL.h>
-#include <time.h>
+// The game counts every motion in steps and was made for 60 a second, so
+// each step is shown at the retrace nearest its 1/60 s slot
+// (core/step_pacing.h): on a 60 Hz display that is every retrace, as
+// always; on a 144 Hz one every second or third. Between two steps the
+// previous picture is shown again, so the presents that wait for the
+// retrace stay the clock.
+//
+// Where presents do not wait for the retrace (software renderer, virtual
+// displays, drivers that ignore the swap interval) we keep our own retrace:
+// a grid one refresh period apart, from the first step's time. Like a real
+// retrace it never lets the game run fast and never drifts, and after a
+// long frame or a pause the next step waits for the next grid time instead
+// of catching up. Missing sync is detected from the renderer's flags, from a
+// display that tells no refresh rate (Xvfb's fake retrace runs at about
+// 63 Hz), from a few black frames timed at start-up, and by watching the
+// presents of the run.
+#include "desktop/sdl_present.h"
 
-#include <cerrno>
+#include <SDL.h>
+
+#include <chrono>
+#include <thread>
 
 #include "core/back_buffer.h"
-#include "desktop/sdl_state.h"
-#include "kit_lifetime.h"
 #include "kit_log.h"
 
 namespace {
@@ -31,128 +32,177 @@ constexpr int kAssumedHz = 60;
 constexpr int kMinHz = 24;  // outside this a reported rate is not believed
 constexpr int kMaxHz = 500;
 constexpr int kProbeFrames = 6;
-constexpr int kWatchFrames = 180;
-constexpr std::int64_t kNsPerSecond = 1000000000;
+constexpr int kWatchPresents = 180;
 
 std::int64_t NowNs() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * kNsPerSecond + now.tv_nsec;
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 void SleepUntil(std::int64_t deadline_ns) {
 #ifdef _WIN32
-  // MinGW's clock_nanosleep knows only the realtime clock and fails at once
-  // for ours, which would leave the frames unpaced. Whole milliseconds of
-  // sleep (SDL has Windows tick every millisecond), then yield to the end.
+  // Windows sleeps in whole ticks of its timer, so a sleep to the deadline
+  // can overshoot it by a tick: whole milliseconds of sleep (SDL has the
+  // timer tick every millisecond), then yield to the end.
   for (;;) {
     const std::int64_t left = deadline_ns - NowNs();
     if (left <= 0) return;
     SDL_Delay(left > 2000000 ? static_cast<Uint32>((left - 1000000) / 1000000) : 0);
   }
 #else
-  timespec until;
-  until.tv_sec = static_cast<time_t>(deadline_ns / kNsPerSecond);
-  until.tv_nsec = static_cast<long>(deadline_ns % kNsPerSecond);
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) ==
-         EINTR) {
-  }
+  std::this_thread::sleep_until(std::chrono::steady_clock::time_point(
+      std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+          std::chrono::nanoseconds(deadline_ns))));
 #endif
 }
 
-// From now on our own grid paces the frames; the renderer's sync, if any, is
+double Milliseconds(std::int64_t ns) { return static_cast<double>(ns) / 1e6; }
+
+// From now on our own grid paces the steps; the renderer's sync, if any, is
 // switched off so that its waits cannot beat against ours.
 void UseOwnPacing(SdlKit& kit, const char* why) {
-  FramePacing& pacing = kit.pacing;
   if (kit.renderer != nullptr && SDL_RenderSetVSync(kit.renderer, 0) != 0) {
     KitLog("cannot switch the renderer's vsync off: %s", SDL_GetError());
   }
-  pacing.own = true;
-  pacing.last_slot = -1;  // the grid starts at the next frame
-  KitLog("no retrace sync (%s): pacing frames at %.2f Hz ourselves", why,
-         static_cast<double>(kNsPerSecond) / pacing.period_ns);
+  kit.pacing.own = true;
+  KitLog("no retrace sync (%s): pacing a %.2f Hz retrace ourselves", why,
+         static_cast<double>(kNsPerSecond) /
+             static_cast<double>(kit.pacing.period_ns));
 }
 
-// With working sync kWatchFrames frames take as many periods, less the two
-// or three a driver may queue; clearly less time means the presents wait for
-// something faster than this display.
+// With working sync kWatchPresents presents take as many periods, less the
+// two or three a driver may queue; clearly less time means the presents
+// wait for something faster than this display.
 void WatchRetraceSync(SdlKit& kit, std::int64_t now) {
   FramePacing& pacing = kit.pacing;
-  if (pacing.watched_frames == 0) pacing.watch_start_ns = now;
-  if (++pacing.watched_frames <= kWatchFrames) return;
-  std::int64_t elapsed = now - pacing.watch_start_ns;
-  pacing.watched_frames = 0;
-  if (elapsed * 100 < pacing.period_ns * kWatchFrames * 97) {
+  if (pacing.watched_presents == 0) pacing.watch_start_ns = now;
+  if (++pacing.watched_presents <= kWatchPresents) return;
+  const std::int64_t elapsed = now - pacing.watch_start_ns;
+  pacing.watched_presents = 0;
+  if (elapsed * 100 < pacing.period_ns * kWatchPresents * 97) {
     UseOwnPacing(kit, "frames came faster than the display refreshes");
   }
 }
 
-// Returns at our own next retrace; or, with working sync, just watches.
-void PaceFrame(SdlKit& kit) {
+// Shows what the texture holds, scaled and centred with black borders.
+int ShowTexture(SdlKit& kit) {
+  int width = 0, height = 0;
+  if (SDL_GetRendererOutputSize(kit.renderer, &width, &height) != 0) {
+    width = kScreenWidth * kit.scale;
+    height = kScreenHeight * kit.scale;
+  }
+  kit.fit = FitBackBuffer(width, height);
+  const SDL_Rect where{kit.fit.left, kit.fit.top, kScreenWidth * kit.fit.scale,
+                       kScreenHeight * kit.fit.scale};
+  if (SDL_SetRenderDrawColor(kit.renderer, 0, 0, 0, 255) != 0 ||
+      SDL_RenderClear(kit.renderer) != 0 ||
+      SDL_RenderCopy(kit.renderer, kit.texture, nullptr, &where) != 0) {
+    return -1;
+  }
+  SDL_RenderPresent(kit.renderer);
+  return 0;
+}
+
+// Presents that wait for the retrace: the previous step stays on screen
+// for the retraces before this one's.
+std::int64_t ShowOnRetrace(SdlKit& kit, int retraces, int& result) {
   FramePacing& pacing = kit.pacing;
-  std::int64_t now = NowNs();
-  std::int64_t returns_at = now;
-  if (!pacing.own) {
-    WatchRetraceSync(kit, now);
-  } else if (pacing.last_slot < 0) {
-    pacing.origin_ns = now;
-    pacing.last_slot = 0;
-  } else {
-    std::int64_t slot =
-        (now - pacing.origin_ns + pacing.period_ns - 1) / pacing.period_ns;
-    if (slot <= pacing.last_slot) slot = pacing.last_slot + 1;
-    returns_at = pacing.origin_ns + slot * pacing.period_ns;
-    SleepUntil(returns_at);
-    pacing.last_slot = slot;
+  // Retraces that went by while the frame was made count too.
+  if (pacing.last_shown_ns >= 0) {
+    retraces -= static_cast<int>((NowNs() - pacing.last_shown_ns) / pacing.period_ns);
   }
-  if (pacing.frames_shown++ == 0) {
-    pacing.first_frame_ns = returns_at;
-  } else if (pacing.shortest_ns == 0 ||
-             returns_at - pacing.last_frame_ns < pacing.shortest_ns) {
-    pacing.shortest_ns = returns_at - pacing.last_frame_ns;
+  for (int held = 1; held < retraces && !pacing.own; ++held) {
+    ShowTexture(kit);
+    WatchRetraceSync(kit, NowNs());
   }
-  pacing.last_frame_ns = returns_at;
+  result = SdlShowBackBuffer(kit);
+  const std::int64_t now = NowNs();
+  WatchRetraceSync(kit, now);
+  return now;
+}
+
+// Our own retrace: the step shows at its grid time, or at the first grid
+// time still to come when its frame ran late.
+std::int64_t ShowOnOwnGrid(SdlKit& kit, int retraces, int& result) {
+  FramePacing& pacing = kit.pacing;
+  const std::int64_t now = NowNs();
+  if (pacing.last_shown_ns < 0) {
+    result = SdlShowBackBuffer(kit);
+    return now;
+  }
+  std::int64_t due = pacing.last_shown_ns + retraces * pacing.period_ns;
+  if (due < now) {
+    const std::int64_t behind = now - pacing.last_shown_ns;
+    due = pacing.last_shown_ns +
+          (behind + pacing.period_ns - 1) / pacing.period_ns * pacing.period_ns;
+  }
+  SleepUntil(due);
+  result = SdlShowBackBuffer(kit);
+  return due;
+}
+
+void CountFrame(FramePacing& pacing, std::int64_t shown) {
+  if (pacing.frames_shown++ > 0 && !pacing.paused) {
+    const std::int64_t interval = shown - pacing.last_shown_ns;
+    ++pacing.counted_frames;
+    pacing.counted_ns += interval;
+    if (pacing.shortest_ns == 0 || interval < pacing.shortest_ns) {
+      pacing.shortest_ns = interval;
+    }
+  }
+  pacing.paused = false;
 }
 
 }  // namespace
 
 int SdlShowBackBuffer(SdlKit& kit) {
   static bool failure_logged = false;  // once, not sixty times a second
-  PixelTarget buffer = KitBackBuffer();
+  const PixelTarget buffer = KitBackBuffer();
   if (buffer.pixels == nullptr) return -1;
-  int pitch = buffer.stride * static_cast<int>(sizeof *buffer.pixels);
+  const int pitch = buffer.stride * static_cast<int>(sizeof *buffer.pixels);
   if (SDL_UpdateTexture(kit.texture, nullptr, buffer.pixels, pitch) != 0 ||
-      SDL_RenderCopy(kit.renderer, kit.texture, nullptr, nullptr) != 0) {
+      ShowTexture(kit) != 0) {
     if (!failure_logged) KitLog("cannot show the frame: %s", SDL_GetError());
     failure_logged = true;
     return -1;
   }
-  SDL_RenderPresent(kit.renderer);
   kit.needs_repaint = false;
   return 0;
 }
 
 void SdlReadRefreshRate(SdlKit& kit) {
+  FramePacing& pacing = kit.pacing;
   int hz = 0;
   SDL_DisplayMode mode;
-  int display = SDL_GetWindowDisplayIndex(kit.window);
+  const int display = SDL_GetWindowDisplayIndex(kit.window);
   if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0) {
     hz = mode.refresh_rate;
   }
-  kit.pacing.rate_known = hz >= kMinHz && hz <= kMaxHz;
-  if (kit.pacing.rate_known) {
-    KitLog("display refresh rate %d Hz", hz);
-  } else {
+  pacing.rate_known = hz >= kMinHz && hz <= kMaxHz;
+  if (!pacing.rate_known) {
     KitLog("display refresh rate unknown (%d): %d Hz assumed", hz, kAssumedHz);
     hz = kAssumedHz;
   }
-  if (kit.pacing.period_ns != kNsPerSecond / hz) {
-    kit.pacing.period_ns = kNsPerSecond / hz;
-    kit.pacing.last_slot = -1;  // a new grid for the new period
+  if (hz != pacing.display_hz) {
+    pacing.display_hz = hz;
+    pacing.period_ns = kNsPerSecond / hz;
+    pacing.steps = StartStepPacing(pacing.period_ns);
+    pacing.last_shown_ns = -1;  // the slots start again from the next step
+    if (pacing.steps.locked_retraces > 0) {
+      KitLog("display refresh rate %d Hz: the game steps %.2f times a second, "
+             "every %d retrace%s", hz, StepsPerSecond(pacing.steps),
+             pacing.steps.locked_retraces,
+             pacing.steps.locked_retraces == 1 ? "" : "s");
+    } else {
+      KitLog("display refresh rate %d Hz: the game steps %.2f times a second, "
+             "each at the retrace nearest its time", hz,
+             StepsPerSecond(pacing.steps));
+    }
   }
   // A display that tells no rate has no retrace we could trust (Xvfb fakes
   // one at about 63 Hz).
-  if (!kit.pacing.rate_known && !kit.pacing.own && kit.started) {
+  if (!pacing.rate_known && !pacing.own && kit.started) {
     UseOwnPacing(kit, "display without a refresh rate");
   }
 }
@@ -177,13 +227,13 @@ void SdlChoosePacing(SdlKit& kit) {
   }
   // Black frames: a driver may queue two or three without waiting, so six
   // presents that wait take at least three periods.
-  std::int64_t start = NowNs();
+  const std::int64_t start = NowNs();
   for (int i = 0; i < kProbeFrames; ++i) {
     SDL_RenderClear(kit.renderer);
     SDL_RenderPresent(kit.renderer);
   }
-  std::int64_t elapsed = NowNs() - start;
-  KitLog("%d black frames took %.1f ms", kProbeFrames, elapsed / 1e6);
+  const std::int64_t elapsed = NowNs() - start;
+  KitLog("%d black frames took %.1f ms", kProbeFrames, Milliseconds(elapsed));
   if (elapsed < 3 * kit.pacing.period_ns) {
     UseOwnPacing(kit, "presents do not wait");
   } else {
@@ -191,22 +241,27 @@ void SdlChoosePacing(SdlKit& kit) {
   }
 }
 
-void SdlLogFrameRate(const SdlKit& kit) {
-  const FramePacing& pacing = kit.pacing;
-  double seconds = (pacing.last_frame_ns - pacing.first_frame_ns) / 1e9;
-  if (pacing.frames_shown < 2 || seconds <= 0) return;
-  KitLog("%lld frames in %.2f s: %.2f frames per second, shortest frame "
-         "%.2f ms (%s pacing)",
-         static_cast<long long>(pacing.frames_shown), seconds,
-         (pacing.frames_shown - 1) / seconds, pacing.shortest_ns / 1e6,
-         pacing.own ? "own" : "retrace");
+int SdlPresentStep(SdlKit& kit) {
+  FramePacing& pacing = kit.pacing;
+  const int retraces =
+      pacing.last_shown_ns < 0 ? 1 : RetracesForStep(pacing.steps, pacing.last_shown_ns);
+  int result = 0;
+  // Paced even when showing failed, so that the game never races.
+  const std::int64_t shown = pacing.own ? ShowOnOwnGrid(kit, retraces, result)
+                                        : ShowOnRetrace(kit, retraces, result);
+  StepShown(pacing.steps, shown);
+  CountFrame(pacing, shown);
+  pacing.last_shown_ns = shown;
+  return result;
 }
 
-int PresentFrame() {
-  SdlKit& kit = TheSdlKit();
-  if (!kit.started || kit.closed) return -1;
-  int result = SdlShowBackBuffer(kit);
-  // Paced even when showing failed, so that the game never races.
-  PaceFrame(kit);
-  return result;
+void SdlLogFrameRate(const SdlKit& kit) {
+  const FramePacing& pacing = kit.pacing;
+  const double seconds = static_cast<double>(pacing.counted_ns) / 1e9;
+  if (pacing.counted_frames < 1 || seconds <= 0) return;
+  KitLog("%lld frames ran in %.2f s, paused time left out: %.2f frames per "
+         "second, shortest frame %.2f ms (%s pacing)",
+         static_cast<long long>(pacing.frames_shown), seconds,
+         static_cast<double>(pacing.counted_frames) / seconds,
+         Milliseconds(pacing.shortest_ns), pacing.own ? "own" : "retrace");
 }

@@ -1,8 +1,10 @@
 // Window events, and the pause while the window is not active.
+#include "desktop/sdl_pump.h"
+
 #include <SDL.h>
 
-#include "desktop/sdl_state.h"
-#include "kit_lifetime.h"
+#include "core/mouse_recorder.h"
+#include "desktop/sdl_present.h"
 #include "kit_log.h"
 
 namespace {
@@ -49,10 +51,16 @@ void HandleWindowEvent(SdlKit& kit, const SDL_WindowEvent& event) {
   }
 }
 
-// Keys, text and mouse events are ignored: the mouse is polled, and no key
-// does anything.
+// Text and mouse events are ignored: the mouse is polled. F11 switches to
+// full screen and back; no other key does anything.
 void HandleEvent(SdlKit& kit, const SDL_Event& event) {
   switch (event.type) {
+    case SDL_KEYDOWN:
+      if (event.key.keysym.sym == SDLK_F11 && event.key.repeat == 0 &&
+          event.key.windowID == SDL_GetWindowID(kit.window)) {
+        SdlToggleFullScreen(kit);
+      }
+      break;
     case SDL_QUIT:  // the last window's close, SIGINT or SIGTERM
       if (!kit.closed) KitLog("quit requested");
       kit.closed = true;
@@ -81,13 +89,27 @@ void HandleWaitingEvents(SdlKit& kit) {
 
 }  // namespace
 
-int PumpMessages() {
-  SdlKit& kit = TheSdlKit();
-  if (!kit.started || kit.closed) return -1;
+void SdlToggleFullScreen(SdlKit& kit) {
+  const bool full = !kit.full_screen;
+  if (SDL_SetWindowFullscreen(kit.window, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    KitLog("cannot switch %s full screen: %s", full ? "to" : "from", SDL_GetError());
+    return;
+  }
+  kit.full_screen = full;
+  kit.needs_repaint = true;
+  int width = 0, height = 0;
+  SDL_GetWindowSize(kit.window, &width, &height);
+  KitLog("%s: %dx%d", full ? "full screen" : "back in the window", width, height);
+}
+
+int SdlPumpEvents(SdlKit& kit) {
   HandleWaitingEvents(kit);
+  // A pause may last until the game is killed: what was recorded goes out.
+  if (!kit.closed && !IsActive(kit)) KitRecordFlush();
   // Paused: no frame runs until the window is active again. The back
   // buffer still holds the last frame, since the next one begins after us.
   while (!kit.closed && !IsActive(kit)) {
+    kit.pacing.paused = true;  // the frame-rate summary leaves this out
     if (kit.needs_repaint) SdlShowBackBuffer(kit);
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, kPauseIdleMs) == 1) {

@@ -1,8 +1,11 @@
-// What the desktop backend's sdl_*.cpp files share. Platform-internal.
+// The desktop backend's state, owned by sdl_kit.cpp and handed to the
+// other sdl_*.cpp files by reference. Platform-internal.
 #pragma once
 
 #include <cstdint>
 
+#include "core/screen_fit.h"
+#include "core/step_pacing.h"
 #ifdef _WIN32
 #include "windows/single_instance.h"
 #else
@@ -17,16 +20,18 @@ struct SDL_Cursor;
 struct FramePacing {
   bool own = false;             // true: no working retrace sync, we wait
   bool rate_known = false;      // the display told its refresh rate
+  int display_hz = 0;           // as told, or assumed
   std::int64_t period_ns = 0;   // one refresh of the display
-  std::int64_t origin_ns = 0;   // our own retrace grid starts here
-  std::int64_t last_slot = -1;  // grid slot of the last frame shown
-  std::int64_t last_return_ns = 0;
-  int watched_frames = 0;         // frames in the current vsync check
+  StepPacer steps;              // which retrace shows which step
+  std::int64_t last_shown_ns = -1;  // the last step's retrace; -1 none yet
+  int watched_presents = 0;         // presents in the current vsync check
   std::int64_t watch_start_ns = 0;
-  std::int64_t frames_shown = 0;  // for the rate written to the log at the end
-  std::int64_t first_frame_ns = 0;
-  std::int64_t last_frame_ns = 0;
-  std::int64_t shortest_ns = 0;  // between two frames' returns
+  bool paused = false;  // the game waited since the last step was shown
+  // The frame-rate summary, over frames that ran (paused time left out).
+  std::int64_t frames_shown = 0;
+  std::int64_t counted_frames = 0;  // intervals between two running frames
+  std::int64_t counted_ns = 0;
+  std::int64_t shortest_ns = 0;
 };
 
 struct SdlKit {
@@ -41,16 +46,8 @@ struct SdlKit {
   bool focused = true;  // until the window is told it lost the focus
   bool needs_repaint = false;
   bool cursor_visible = true;
+  bool full_screen = false;
+  int scale = 1;        // the window's client area is 640 x 480 times this
+  ScreenFit fit;        // where the last frame went in the window
   FramePacing pacing;
 };
-
-SdlKit& TheSdlKit();
-
-// Uploads the back buffer and presents it, without pacing. 0 or -1 (logged).
-int SdlShowBackBuffer(SdlKit& kit);
-// Reads the display's refresh rate into the pacing (60 Hz when unknown).
-void SdlReadRefreshRate(SdlKit& kit);
-// Decides, on a few black frames, whether presents wait for the retrace.
-void SdlChoosePacing(SdlKit& kit);
-// Writes the frame count and rate of the run to the log.
-void SdlLogFrameRate(const SdlKit& kit);

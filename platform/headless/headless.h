@@ -6,20 +6,16 @@
 #include <vector>
 
 #include "core/back_buffer.h"
-
-struct ScriptFrame {
-  int x = 0;
-  int y = 0;
-  int buttons = 0;    // the ReadMouseButtons mask for the whole frame
-  bool shot = false;  // write the presented back buffer as a PNG
-};
+#include "core/script_line.h"
 
 // Before StartKit: the frames PumpMessages hands out one by one (after the
 // last it reports the window closed) and the folder for shots (empty: none).
+// A frame's ReadMouseButtons calls return its readings in turn.
 // A marked frame's PresentFrame writes shot_dir/frame-NNNNN.png, NNNNN the
 // frame number from 1, zero-padded to 5 digits.
 void HeadlessSetScript(std::vector<ScriptFrame> frames, std::string shot_dir);
-// For tests of single rules: what the mouse reads until the next call.
+// For tests of single rules: what the mouse reads until the next call
+// (every button reading the same).
 void HeadlessSetMouse(int x, int y, int buttons);
 // For tests of single rules: the next ReadMouseButtons calls report these,
 // one each, before falling back to the mouse set above.

@@ -9,6 +9,9 @@
 #include <utility>
 
 #include "core/kit_core.h"
+#include "codecs/library_versions.h"
+#include "posix/file_places.h"
+#include "core/mouse_recorder.h"
 #include "codecs/png_write.h"
 #include "kit_lifetime.h"
 #include "kit_log.h"
@@ -19,6 +22,7 @@ std::vector<ScriptFrame> script;
 std::string shot_dir;
 size_t next_frame = 0;
 ScriptFrame current;  // the frame in progress, or the mouse a test has set
+int button_readings = 0;  // ReadMouseButtons calls in the current frame
 int frame_number = 0;
 bool end_logged = false;
 std::deque<int> queued_buttons;  // readings a test wants before the frame's
@@ -64,6 +68,7 @@ void HeadlessSetScript(std::vector<ScriptFrame> frames, std::string dir) {
   shot_dir = std::move(dir);
   next_frame = 0;
   current = ScriptFrame{};
+  button_readings = 0;
   frame_number = 0;
   end_logged = false;
 }
@@ -72,6 +77,8 @@ void HeadlessSetMouse(int x, int y, int buttons) {
   current.x = x;
   current.y = y;
   current.buttons = buttons;
+  current.later_count = 0;
+  button_readings = 0;
   queued_buttons.clear();
 }
 
@@ -85,7 +92,10 @@ PixelTarget HeadlessBackBuffer() { return KitBackBuffer(); }
 
 int StartKit() {
   if (KitCoreStarted()) return 0;
+  const FileFacts facts = SettleFilePlaces(ProgramName());
   KitLogOpen();
+  LogVersions(KitCurrentSettings().caption, "");
+  LogFilePlaces(facts);
   KitLog("headless kit starting: %zu scripted frames, shots %s", script.size(),
          shot_dir.empty() ? "off" : shot_dir.c_str());
   if (KitCoreStart() == -1) {
@@ -95,6 +105,7 @@ int StartKit() {
     return -1;
   }
   KitLog("headless kit ready");
+  SayWherePicturesWereSought(ProgramName(), facts);
   return 0;
 }
 
@@ -107,11 +118,13 @@ int PumpMessages() {
     return -1;
   }
   current = script[next_frame++];
+  button_readings = 0;
   frame_number = static_cast<int>(next_frame);
   return 0;
 }
 
 int PresentFrame() {
+  KitRecordFrameEnd();
   if (!KitCoreStarted()) return -1;
   if (current.shot && !shot_dir.empty()) {
     WriteShot();
@@ -132,12 +145,18 @@ int EndKit() {
 int ReadMousePosition(int* x, int* y) {
   if (x != nullptr) *x = current.x;
   if (y != nullptr) *y = current.y;
+  KitRecordPosition(current.x, current.y);
   return 0;
 }
 
 int ReadMouseButtons() {
-  if (queued_buttons.empty()) return current.buttons;
-  const int buttons = queued_buttons.front();
-  queued_buttons.pop_front();
+  int buttons = 0;
+  if (queued_buttons.empty()) {
+    buttons = ScriptFrameReading(current, button_readings++);
+  } else {
+    buttons = queued_buttons.front();
+    queued_buttons.pop_front();
+  }
+  KitRecordButtons(buttons);
   return buttons;
 }

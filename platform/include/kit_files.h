@@ -1,10 +1,14 @@
-// Reading the start of a small file, and replacing a small file whole, so
-// that a failure at any point leaves either the old content or the new one
-// on disk, never a torn mix. Names are UTF-8.
+// The game's own files: where they live, reading their start, and the safe
+// whole-file replace persistence/ saves through. Names are UTF-8.
 #pragma once
 
 #include <cstddef>
 #include <string>
+
+// Where the game keeps its file name (savedata.dat): in the working
+// directory, or in the per-user data folder when the game runs installed
+// from elsewhere. Decided by StartKit; before it, the working directory.
+std::string UserFilePath(const char* name);
 
 // What went wrong, for the caller's one log line.
 struct FileError {
@@ -12,9 +16,11 @@ struct FileError {
   bool replaced = false;  // the new content is in place; only the folder sync failed
 };
 
-// Writes bytes to a new file beside name, syncs it and renames it over name.
-// An existing name that cannot be opened for writing is left alone; a
-// symlink is followed and its target replaced. Returns 0, or -1 with error set.
+// Writes bytes to a new file beside name, syncs it and renames it over name,
+// so that a failure at any point leaves either the old content or the new
+// one on disk, never a torn mix. An existing name that cannot be opened for
+// writing is left alone; a symlink is followed and its target replaced.
+// Returns 0, or -1 with error set.
 int ReplaceFile(const char* name, const unsigned char* bytes, std::size_t size,
                 FileError& error);
 
@@ -24,3 +30,9 @@ int ReplaceFile(const char* name, const unsigned char* bytes, std::size_t size,
 // no such file; -1 with error set when it cannot be opened or read.
 int ReadFileStart(const char* name, unsigned char* bytes, std::size_t size,
                   std::size_t& got, FileError& error);
+
+// Removes what an interrupted ReplaceFile of name can have left: regular
+// files named name.XXXXXX (six letters or digits, as ReplaceFile makes them)
+// in the folder the new file would go to, owned by this user. Called at
+// start-up, when no save of ours is under way. Returns how many went.
+int RemoveLeftoverReplacements(const char* name);

@@ -1,13 +1,19 @@
-// Mouse reading, polled once a frame by the throw rules (game/throw_rules.cpp).
+// Mouse reading, polled (never queued) by the throw rules
+// (game/throw_rules.cpp): position and buttons once a frame for the frame
+// input, and the buttons once or twice more while a caught fruit is held.
 #pragma once
 
 constexpr int kMouseLeft = 1 << 0;
 constexpr int kMouseRight = 1 << 1;
 constexpr int kMouseMiddle = 1 << 2;
+constexpr int kMouseBack = 1 << 3;     // the side buttons, where the mouse has them;
+constexpr int kMouseForward = 1 << 4;
+// The game only tests kMouseLeft and whether any bit is set.
 
 // Cursor relative to the client area's top-left corner, in back-buffer
-// pixels; not limited to the window. A null pointer is skipped. Returns 0
-// (-1, reporting 0 and 0, before the kit has started).
+// pixels; not limited to the window. A null pointer is skipped. Returns 0.
+// The window backend reports -1, and 0 and 0, before the kit has started;
+// the headless one always reports the mouse its script or test has set.
 int ReadMousePosition(int* x, int* y);
-// The buttons down at this moment: a mask of kMouse* bits (0 on failure).
+// The buttons down at this moment: a mask of the bits above (0 on failure).
 int ReadMouseButtons();

@@ -6,6 +6,10 @@
 using Colour = std::uint32_t;     // 0xFFRRGGBB
 using FontHandle = std::int32_t;  // -1: no font
 
+// Before StartKit: every character the game's texts will use (UTF-8, in any
+// order, repeats allowed), so that the face chosen for the fonts has them
+// all. A character missing from the face is logged when first drawn.
+int SetTextCharacters(const char* text);
 Colour MakeColor(int red, int green, int blue);
 // face null or "" means the default Japanese Gothic face; size -1 means 16,
 // thickness -1 means 6 (weight = thickness x 100). -1 when no font can be made.

@@ -7,54 +7,54 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "kit_log.h"
 
 namespace {
 
-// Every Japanese character the game writes; a face lacking one would leave
-// a hole in a line, so it only serves when nothing better is installed.
-constexpr char kJapaneseSample[] =
-    "左クリックでペローラをキャッチ！（そのまま長押しでパワーが貯まるよ）"
-    "マウスで投げる角度を決めろ！握りつぶしてしまったワンモアペローラレッツ";
-
-// The sample as code points.
-std::vector<FcChar32> JapaneseSample() {
+// The characters of UTF-8 text beyond ASCII, each once, in order. ASCII
+// is checked whole anyway, and has an advance of its own.
+std::vector<FcChar32> WideCharacters(const char* text) {
   std::vector<FcChar32> chars;
-  const auto* p = reinterpret_cast<const FcChar8*>(kJapaneseSample);
-  int left = static_cast<int>(sizeof kJapaneseSample - 1);
+  if (text == nullptr) return chars;
+  const auto* p = reinterpret_cast<const FcChar8*>(text);
+  int left = static_cast<int>(std::strlen(text));
   while (left > 0) {
     FcChar32 c = 0;
     int used = FcUtf8ToUcs4(p, &c, left);
     if (used <= 0) break;
-    chars.push_back(c);
+    if (c >= 0x80 && std::find(chars.begin(), chars.end(), c) == chars.end()) {
+      chars.push_back(c);
+    }
     p += used;
     left -= used;
   }
   return chars;
 }
 
-// Characters of the sample and of printable ASCII the face lacks.
-int MissingChars(FcPattern* font, const std::vector<FcChar32>& japanese,
-                 bool* has_japanese) {
+// Characters of the texts and of printable ASCII the face lacks.
+int MissingChars(FcPattern* font, const std::vector<FcChar32>& wide,
+                 bool* has_characters) {
   FcCharSet* set = nullptr;
   if (FcPatternGetCharSet(font, FC_CHARSET, 0, &set) != FcResultMatch) {
-    *has_japanese = false;
+    *has_characters = false;
     return 1 << 20;
   }
-  int missing_japanese = 0;
-  for (FcChar32 c : japanese) missing_japanese += !FcCharSetHasChar(set, c);
+  int missing_wide = 0;
+  for (FcChar32 c : wide) missing_wide += !FcCharSetHasChar(set, c);
   int missing_ascii = 0;
   for (FcChar32 c = 0x20; c < 0x7F; ++c) missing_ascii += !FcCharSetHasChar(set, c);
-  *has_japanese = missing_japanese == 0;
-  return missing_japanese + missing_ascii;
+  *has_characters = missing_wide == 0;
+  return missing_wide + missing_ascii;
 }
 
 // One advance in font units shared by every printable ASCII character, and
-// one by every Japanese character of the sample.
+// one by every other character of the texts.
 bool MeasureFixedPitch(FT_Library library, const FaceFile& file,
-                       const std::vector<FcChar32>& japanese) {
+                       const std::vector<FcChar32>& wide) {
   FT_Face face = nullptr;
   if (FT_New_Face(library, file.path.c_str(), file.index, &face) != 0) {
     KitLog("font: FreeType cannot open %s", file.path.c_str());
@@ -81,7 +81,7 @@ bool MeasureFixedPitch(FT_Library library, const FaceFile& file,
     return true;
   };
   bool fixed = same_advance(0x20, 0x7E, nullptr) &&
-               (!file.has_japanese || same_advance(0, 0, &japanese));
+               (!file.has_characters || same_advance(0, 0, &wide));
   FT_Done_Face(face);
   return fixed;
 }
@@ -122,15 +122,15 @@ bool IsScalable(FcPattern* font) {
 
 // Walks fontconfig's ordering for the request and picks a face as
 // FindTextFace describes; a named family, when installed, wins outright.
-bool ChooseFace(FcFontSet* fonts, const char* family, FT_Library library,
-                FaceFile* chosen) {
-  std::vector<FcChar32> japanese = JapaneseSample();
+bool ChooseFace(FcFontSet* fonts, const char* family, const char* characters,
+                FT_Library library, FaceFile* chosen) {
+  const std::vector<FcChar32> wide = WideCharacters(characters);
   for (int i = 0; family != nullptr && i < fonts->nfont; ++i) {
     FcPattern* font = fonts->fonts[i];
     FaceFile file = FileOf(font);
     if (!IsScalable(font) || file.path.empty() || !HasFamily(font, family)) continue;
-    MissingChars(font, japanese, &file.has_japanese);
-    file.fixed_pitch = MeasureFixedPitch(library, file, japanese);
+    MissingChars(font, wide, &file.has_characters);
+    file.fixed_pitch = MeasureFixedPitch(library, file, wide);
     *chosen = file;
     return true;
   }
@@ -140,9 +140,9 @@ bool ChooseFace(FcFontSet* fonts, const char* family, FT_Library library,
     FcPattern* font = fonts->fonts[i];
     FaceFile file = FileOf(font);
     if (!IsScalable(font) || file.path.empty()) continue;
-    int missing = MissingChars(font, japanese, &file.has_japanese);
+    int missing = MissingChars(font, wide, &file.has_characters);
     if (found && missing * 2 >= best_score) continue;  // cannot beat the best
-    file.fixed_pitch = MeasureFixedPitch(library, file, japanese);
+    file.fixed_pitch = MeasureFixedPitch(library, file, wide);
     int score = missing * 2 + (file.fixed_pitch ? 0 : 1);
     if (!found || score < best_score) {
       *chosen = file;
@@ -156,7 +156,7 @@ bool ChooseFace(FcFontSet* fonts, const char* family, FT_Library library,
 
 }  // namespace
 
-bool FindTextFace(const char* family, FaceFile* face) {
+bool FindTextFace(const char* family, const char* characters, FaceFile* face) {
   bool named = family != nullptr && family[0] != '\0';
   FcConfig* config = FcInitLoadConfigAndFonts();
   if (config == nullptr) {
@@ -187,13 +187,13 @@ bool FindTextFace(const char* family, FaceFile* face) {
     KitLog("font: cannot build the fontconfig request");
   }
   bool found = fonts != nullptr && ChooseFace(fonts, named ? family : nullptr,
-                                              library, face);
+                                              characters, library, face);
   if (!found) {
     KitLog("font: fontconfig offers no usable face");
   } else {
     KitLog("font: face \"%s\" (%s, index %d)%s%s", face->family.c_str(),
            face->path.c_str(), face->index,
-           face->has_japanese ? "" : ", lacking Japanese characters",
+           face->has_characters ? "" : ", lacking some of the texts' characters",
            face->fixed_pitch ? "" : ", not fixed pitch");
   }
   if (fonts != nullptr) FcFontSetDestroy(fonts);

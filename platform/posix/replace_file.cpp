@@ -1,5 +1,6 @@
 #include "kit_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
@@ -93,22 +94,25 @@ int CheckExisting(const std::string& path, int& mode, FileError& error) {
   return 0;
 }
 
+// The new file's name is the target's, a dot and six of these.
+constexpr char kLetters[] =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t kSuffixLength = 6;
+
 // A fresh file beside the target, named as mkstemp would but created 0644
 // less umask like any new file; O_EXCL is what guarantees no clash.
 int CreateBeside(const std::string& target, std::string& temp, FileError& error) {
-  static constexpr char kLetters[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   const std::string stem = JoinPath(FolderOf(target), BaseOf(target) + ".");
   std::uint64_t seed =
       static_cast<std::uint64_t>(
           std::chrono::steady_clock::now().time_since_epoch().count()) ^
       (static_cast<std::uint64_t>(getpid()) << 32);
   for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
-    std::string suffix(6, 'X');
+    std::string suffix(kSuffixLength, 'X');
     std::uint64_t digits = seed;
     for (char& letter : suffix) {
-      letter = kLetters[digits % 62];
-      digits /= 62;
+      letter = kLetters[digits % (sizeof kLetters - 1)];
+      digits /= sizeof kLetters - 1;
     }
     temp = stem + suffix;
     const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
@@ -117,6 +121,16 @@ int CreateBeside(const std::string& target, std::string& temp, FileError& error)
     seed += 7777;
   }
   return Fail(error, "cannot create the new file", temp);
+}
+
+// Whether entry is stem followed by a suffix CreateBeside could have made.
+bool IsOurNewFile(const std::string& entry, const std::string& stem) {
+  if (entry.size() != stem.size() + kSuffixLength) return false;
+  if (entry.compare(0, stem.size(), stem) != 0) return false;
+  for (std::size_t i = stem.size(); i < entry.size(); ++i) {
+    if (entry[i] == '\0' || std::strchr(kLetters, entry[i]) == nullptr) return false;
+  }
+  return true;
 }
 
 // Writes every byte, going on after short writes and interruptions.
@@ -194,4 +208,25 @@ int ReplaceFile(const char* name, const unsigned char* bytes, std::size_t size,
     return -1;
   }
   return 0;
+}
+
+int RemoveLeftoverReplacements(const char* name) {
+  std::string target = name;
+  FileError ignored;
+  if (FollowLinks(target, ignored) != 0) return 0;
+  const std::string stem = BaseOf(target) + ".";
+  DIR* folder = opendir(FolderOf(target).c_str());
+  if (folder == nullptr) return 0;
+  int removed = 0;
+  const uid_t user = geteuid();
+  while (const dirent* entry = readdir(folder)) {
+    if (!IsOurNewFile(entry->d_name, stem)) continue;
+    // Looked at without following a link, and removed by the same name.
+    struct stat info;
+    if (fstatat(dirfd(folder), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(info.st_mode) || info.st_uid != user) continue;
+    if (unlinkat(dirfd(folder), entry->d_name, 0) == 0) ++removed;
+  }
+  closedir(folder);
+  return removed;
 }

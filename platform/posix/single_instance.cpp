@@ -103,7 +103,9 @@ int OpenLockDir(const char* runtime_dir, const char* home_dir,
       return fd;
     }
   } else {
-    KitLog("one-copy lock: no absolute XDG_RUNTIME_DIR");
+    // Ordinary on many systems: information, not a fault.
+    KitLog("one-copy lock: XDG_RUNTIME_DIR is not set (or not absolute), so "
+           "the lock lives in the cache folder");
   }
   if (home_dir == nullptr || home_dir[0] != '/') {
     KitLog("one-copy lock: no absolute HOME");

@@ -70,7 +70,10 @@ std::vector<Candidate> Candidates() {
 
 }  // namespace
 
-bool FindTextFace(const char* family, FaceFile* face) {
+// The faces looked for are the ones known to hold every character the texts
+// use (the shipped one is cut down to exactly those), so characters is not
+// checked against them.
+bool FindTextFace(const char* family, const char* /*characters*/, FaceFile* face) {
   if (family != nullptr && family[0] != '\0') {
     KitLog("font: no font service on Windows; \"%s\" is looked for as the default face",
            family);
@@ -80,7 +83,7 @@ bool FindTextFace(const char* family, FaceFile* face) {
     face->path = Utf8Of(candidate.path);
     face->index = candidate.index;
     face->family = candidate.family;
-    face->has_japanese = true;
+    face->has_characters = true;
     face->fixed_pitch = candidate.fixed_pitch;
     KitLog("font: face \"%s\" (%s, index %d)", face->family.c_str(),
            face->path.c_str(), face->index);

@@ -5,6 +5,7 @@
 #undef ReplaceFile
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "kit_files.h"
@@ -13,6 +14,9 @@
 namespace {
 
 constexpr int kMaxNameAttempts = 100;
+constexpr std::size_t kSuffixLength = 6;
+constexpr char kLetters[] =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 // Records the last error with what was being done; always -1.
 int Fail(FileError& error, const char* action, const std::string& path,
@@ -51,12 +55,10 @@ int CheckExisting(const std::wstring& target, const std::string& name,
 
 // A fresh file beside the target; CREATE_NEW is what guarantees no clash.
 HANDLE CreateBeside(const std::string& name, std::string& temp, FileError& error) {
-  static constexpr char kLetters[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   std::uint64_t seed = GetTickCount64() ^
                        (static_cast<std::uint64_t>(GetCurrentProcessId()) << 32);
   for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
-    std::string suffix(6, 'X');
+    std::string suffix(kSuffixLength, 'X');
     std::uint64_t digits = seed;
     for (char& letter : suffix) {
       letter = kLetters[digits % 62];
@@ -96,6 +98,16 @@ int FillAndClose(HANDLE file, const std::string& temp, const unsigned char* byte
   return status;
 }
 
+// Whether a folder entry is a new file CreateBeside made for stem + suffix.
+bool IsOurNewFile(const std::string& entry, const std::string& stem) {
+  if (entry.size() != stem.size() + kSuffixLength) return false;
+  if (entry.compare(0, stem.size(), stem) != 0) return false;
+  for (std::size_t i = stem.size(); i < entry.size(); ++i) {
+    if (entry[i] == '\0' || std::strchr(kLetters, entry[i]) == nullptr) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int ReplaceFile(const char* name, const unsigned char* bytes, std::size_t size,
@@ -116,4 +128,28 @@ int ReplaceFile(const char* name, const unsigned char* bytes, std::size_t size,
     error.message += "; cannot remove it: " + SystemMessage(GetLastError());
   }
   return status;
+}
+
+int RemoveLeftoverReplacements(const char* name) {
+  const std::string path = name;
+  const std::size_t slash = path.find_last_of("\\/");
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+  const std::string stem = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".";
+  WIN32_FIND_DATAW entry;
+  HANDLE search = FindFirstFileW(WidePath((folder + "\\*").c_str()).c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  int removed = 0;
+  do {
+    // A folder, a link or a read-only file of that name was not made by us:
+    // our new files are plain ones.
+    constexpr DWORD kNotOurs =
+        FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_READONLY;
+    if ((entry.dwFileAttributes & kNotOurs) != 0) continue;
+    const std::string entry_name = Utf8Of(entry.cFileName);
+    if (!IsOurNewFile(entry_name, stem)) continue;
+    const std::string leftover = folder + "\\" + entry_name;
+    if (DeleteFileW(WidePath(leftover.c_str()).c_str())) ++removed;
+  } while (FindNextFileW(search, &entry));
+  FindClose(search);
+  return removed;
 }

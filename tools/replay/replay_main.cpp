@@ -1,7 +1,7 @@
-// pelora-replay [--shots DIR] SCRIPT: the game's own start-up, frames and
-// shutdown, driven by a script of mouse readings, with one row of state per
-// frame on standard output. Status 2 for a bad command line or script, before
-// anything is started or written.
+// pelora-replay [--shots DIR] [--save-from-header [--force]] SCRIPT: the
+// game's own start-up, frames and shutdown, driven by a script of mouse
+// readings, with one row of state per frame on standard output. Status 2 for
+// a bad command line or script, before anything is started or written.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +12,8 @@
 
 #include "game.h"
 #include "headless.h"
+#include "kit_files.h"
+#include "recording.h"
 #include "replay_rows.h"
 #include "replay_script.h"
 
@@ -20,27 +22,72 @@ namespace {
 constexpr int kStatusBadInput = 2;
 constexpr int kStatusOutputFailed = 1;
 
+constexpr int kStatusDone = -1;  // --help or --version answered: exit 0
+
+constexpr char kUsage[] =
+    "usage: pelora-replay [--shots DIR] [--save-from-header [--force]] "
+    "SCRIPT\n";
+
+constexpr char kHelp[] =
+    "Runs the game without a window on the mouse readings in SCRIPT (- reads\n"
+    "standard input) and prints one tab-separated row of the game's state per\n"
+    "frame. It works in the current folder as the game does: it reads\n"
+    "picture/ and savedata.dat there, rewrites savedata.dat at every landing\n"
+    "and writes Log.txt, so run it in a scratch folder.\n"
+    "\n"
+    "Each SCRIPT line is one frame:  X Y BUTTONS[/B2[/B3]] [shot]\n"
+    "  X Y      the cursor in window pixels, decimal integers (may be "
+    "negative)\n"
+    "  BUTTONS  the buttons down, 0 to 31: 1 left, 2 right, 4 middle, 8 and "
+    "16\n"
+    "           the side buttons, added up\n"
+    "  /B2/B3   the frame's second and third button readings, where they "
+    "differ\n"
+    "           (the rules read the buttons up to three times a frame)\n"
+    "  shot     with --shots, save the frame's picture as "
+    "DIR/frame-NNNNN.png\n"
+    "Blank lines and lines starting with # are skipped; a # word after a "
+    "frame\n"
+    "starts a comment. pelora --record FILE writes such a script.\n"
+    "\n"
+    "  --shots DIR          folder for the shots, made if missing\n"
+    "  --save-from-header   first write savedata.dat as the recording's header\n"
+    "                       gives it (refused if savedata.dat exists)\n"
+    "  --force              with --save-from-header: replace savedata.dat\n"
+    "  --help, --version    print this or the version and exit\n";
+
 struct ReplayOptions {
   const char* script_path = nullptr;
   std::string shot_dir;  // empty: no shots
+  bool save_from_header = false;
+  bool force = false;
 };
 
 int UsageError(const char* problem, const char* detail) {
   std::fprintf(stderr, "pelora-replay: %s%s\n", problem, detail);
-  std::fputs(
-      "usage: pelora-replay [--shots DIR] SCRIPT  (SCRIPT - reads "
-      "standard input)\n",
-      stderr);
+  std::fputs(kUsage, stderr);
+  std::fputs("(pelora-replay --help explains the script)\n", stderr);
   return kStatusBadInput;
 }
 
-// 0, or the status of a usage error already reported.
+// 0, kStatusDone, or the status of a usage error already reported.
 int ParseArguments(int argc, char** argv, ReplayOptions* options) {
   bool options_ended = false;
   bool shots_given = false;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
-    if (!options_ended && std::strcmp(arg, "--shots") == 0) {
+    if (!options_ended && std::strcmp(arg, "--help") == 0) {
+      std::fputs(kUsage, stdout);
+      std::fputs(kHelp, stdout);
+      return kStatusDone;
+    } else if (!options_ended && std::strcmp(arg, "--version") == 0) {
+      std::printf("pelora-replay %s\n", GameVersion());
+      return kStatusDone;
+    } else if (!options_ended && std::strcmp(arg, "--save-from-header") == 0) {
+      options->save_from_header = true;
+    } else if (!options_ended && std::strcmp(arg, "--force") == 0) {
+      options->force = true;
+    } else if (!options_ended && std::strcmp(arg, "--shots") == 0) {
       if (i + 1 == argc || argv[i + 1][0] == '\0') {
         return UsageError("--shots needs a folder", "");
       }
@@ -58,6 +105,9 @@ int ParseArguments(int argc, char** argv, ReplayOptions* options) {
     }
   }
   if (options->script_path == nullptr) return UsageError("no SCRIPT given", "");
+  if (options->force && !options->save_from_header) {
+    return UsageError("--force only goes with --save-from-header", "");
+  }
   return 0;
 }
 
@@ -69,6 +119,47 @@ bool MakeShotFolder(const std::string& dir) {
                dir.c_str(),
                error ? error.message().c_str() : "not a directory");
   return false;
+}
+
+// savedata.dat as the recording's header gives it; false after a message.
+bool SaveFromHeader(const std::string& text, const char* script_name,
+                    bool force) {
+  bool exists = false;
+  unsigned char bytes[12];
+  std::string error;
+  if (!FindSavedataInHeader(text, &exists, bytes, &error)) {
+    std::fprintf(stderr, "pelora-replay: %s: %s\n", script_name,
+                 error.c_str());
+    return false;
+  }
+  std::error_code status_error;
+  const bool present = std::filesystem::exists(
+      std::filesystem::symlink_status("savedata.dat", status_error));
+  if (present && !force) {
+    std::fputs(
+        "pelora-replay: savedata.dat exists here; not replacing it without "
+        "--force\n",
+        stderr);
+    return false;
+  }
+  if (!exists) {
+    // The recorded run started without one: so must the replay.
+    std::error_code remove_error;
+    std::filesystem::remove("savedata.dat", remove_error);
+    if (remove_error) {
+      std::fprintf(stderr, "pelora-replay: cannot remove savedata.dat: %s\n",
+                   remove_error.message().c_str());
+      return false;
+    }
+    return true;
+  }
+  FileError file_error;
+  if (ReplaceFile("savedata.dat", bytes, sizeof bytes, file_error) != 0 &&
+      !file_error.replaced) {
+    std::fprintf(stderr, "pelora-replay: %s\n", file_error.message.c_str());
+    return false;
+  }
+  return true;
 }
 
 void WriteHeader(const Game&, void*) { WriteReplayHeader(stdout); }
@@ -98,7 +189,8 @@ int main(int argc, char** argv) {
 
   ReplayOptions options;
   if (const int status = ParseArguments(argc, argv, &options); status != 0) {
-    return status;
+    if (status != kStatusDone) return status;
+    return std::fflush(stdout) == 0 ? 0 : kStatusOutputFailed;
   }
   const bool from_stdin = std::strcmp(options.script_path, "-") == 0;
   const char* script_name = from_stdin ? "standard input" : options.script_path;
@@ -114,6 +206,10 @@ int main(int argc, char** argv) {
   if (!ParseScript(text, &frames, &script_error)) {
     std::fprintf(stderr, "pelora-replay: %s, line %zu: %s\n", script_name,
                  script_error.line, script_error.message.c_str());
+    return kStatusBadInput;
+  }
+  if (options.save_from_header &&
+      !SaveFromHeader(text, script_name, options.force)) {
     return kStatusBadInput;
   }
   if (!options.shot_dir.empty() && !MakeShotFolder(options.shot_dir)) {

@@ -49,13 +49,55 @@ bool ParseField(std::string_view word, const char* name, int* value,
   return true;
 }
 
-// Splits a line into at most five words, enough to see one too many.
+constexpr char kFrameForm[] = "(a frame is X Y BUTTONS[/B2[/B3]] [shot])";
+
+// One button reading: a mask of the five buttons the kit reports.
+bool ParseReading(std::string_view word, const char* name, int* value,
+                  std::string* message) {
+  if (!ParseField(word, name, value, message)) return false;
+  if (*value < 0 || *value > kButtonMaskMax) {
+    *message = std::string(name) +
+               " is out of range 0 to 31 (1 left, 2 right, 4 middle, 8 and "
+               "16 the side buttons): " +
+               Quote(word);
+    return false;
+  }
+  return true;
+}
+
+// BUTTONS, or BUTTONS/B2 and BUTTONS/B2/B3: the frame's button readings.
+bool ParseReadings(std::string_view word, ScriptFrame* frame,
+                   std::string* message) {
+  static const char* const kNames[] = {"BUTTONS", "B2", "B3"};
+  int readings[kMaxButtonReadings] = {};
+  int count = 0;
+  while (true) {
+    const std::size_t slash = std::min(word.find('/'), word.size());
+    if (count == kMaxButtonReadings) {
+      *message = "more than 3 button readings in " + Quote(word) +
+                 " (the rules read the buttons at most three times a frame)";
+      return false;
+    }
+    if (!ParseReading(word.substr(0, slash), kNames[count], &readings[count],
+                      message)) {
+      return false;
+    }
+    ++count;
+    if (slash == word.size()) break;
+    word.remove_prefix(slash + 1);
+  }
+  SetButtonReadings(*frame, readings, count);
+  return true;
+}
+
+// Splits a line into at most five words, enough to see one too many; a
+// word that starts with # begins a comment that runs to the end of the line.
 std::size_t SplitWords(std::string_view line, std::string_view (&words)[5]) {
   std::size_t count = 0;
   std::size_t at = 0;
   while (count < 5) {
     while (at < line.size() && IsBlank(line[at])) ++at;
-    if (at == line.size()) break;
+    if (at == line.size() || line[at] == '#') break;
     const std::size_t start = at;
     while (at < line.size() && !IsBlank(line[at])) ++at;
     words[count++] = line.substr(start, at - start);
@@ -64,32 +106,35 @@ std::size_t SplitWords(std::string_view line, std::string_view (&words)[5]) {
 }
 
 // One line that holds a word: a frame, or false with the reason in message.
+// The words there are are checked in order before a missing one is named,
+// so that a line of one stray word is reported as that word.
 bool ParseFrameLine(std::string_view line, ScriptFrame* frame,
                     std::string* message) {
   static const char* const kNames[] = {"X", "Y", "BUTTONS"};
   std::string_view words[5];
   const std::size_t count = SplitWords(line, words);
+  if ((count > 0 && !ParseField(words[0], kNames[0], &frame->x, message)) ||
+      (count > 1 && !ParseField(words[1], kNames[1], &frame->y, message)) ||
+      (count > 2 && !ParseReadings(words[2], frame, message))) {
+    return false;
+  }
   if (count < 3) {
-    *message = std::string("missing ") + kNames[count] +
-               " (a frame is X Y BUTTONS [shot])";
+    *message = std::string("missing ") + kNames[count] + " " + kFrameForm;
+    return false;
+  }
+  if (count > 3 && words[3] != "shot") {
+    *message =
+        "expected shot or nothing after BUTTONS, found " + Quote(words[3]);
+    if (words[3].starts_with("/") || words[2].ends_with("/")) {
+      *message += " (button readings are joined by / without blanks)";
+    }
     return false;
   }
   if (count > 4) {
-    *message =
-        "extra word " + Quote(words[4]) + " (a frame is X Y BUTTONS [shot])";
-    return false;
-  }
-  if (!ParseField(words[0], kNames[0], &frame->x, message) ||
-      !ParseField(words[1], kNames[1], &frame->y, message) ||
-      !ParseField(words[2], kNames[2], &frame->buttons, message)) {
+    *message = "extra word " + Quote(words[4]) + " " + kFrameForm;
     return false;
   }
   frame->shot = count == 4;
-  if (frame->shot && words[3] != "shot") {
-    *message =
-        "expected shot or nothing after BUTTONS, found " + Quote(words[3]);
-    return false;
-  }
   return true;
 }
 
@@ -120,6 +165,8 @@ bool ParseScript(std::string_view text, std::vector<ScriptFrame>* frames,
   frames->clear();
   frames->reserve(
       static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n') + 1));
+  // A byte-order mark, as some editors save, is no part of the first line.
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   std::size_t line_number = 0;
   while (!text.empty()) {
     ++line_number;
@@ -138,4 +185,14 @@ bool ParseScript(std::string_view text, std::vector<ScriptFrame>* frames,
     frames->push_back(frame);
   }
   return true;
+}
+
+std::string FormatScript(const std::vector<ScriptFrame>& frames) {
+  std::string text;
+  text.reserve(frames.size() * 16);
+  char line[kScriptLineMax];
+  for (const ScriptFrame& frame : frames) {
+    text.append(line, FormatScriptLine(frame, line));
+  }
+  return text;
 }

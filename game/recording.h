@@ -1,0 +1,24 @@
+// pelora --record FILE: a recording starts with comment lines that let a
+// replay set itself up from the file alone, then the kit writes a script
+// line per frame. pelora-replay reads the same header back.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The game's version, as --version and the recording header give it.
+const char* GameVersion();
+
+// Before the kit starts: writes the header (version, date, savedata.dat as
+// it is now) to path and starts the kit's recording. 0, or 2 after a
+// one-line message on standard error.
+int StartRecording(const char* path);
+
+// The savedata.dat line of a recording's header: "# savedata.dat: " then
+// the 12 bytes in hex, or "none" when there was no file.
+std::string SavedataHeaderLine(const unsigned char* bytes, bool exists);
+
+// Finds the savedata.dat line among the comment lines before the first
+// frame. true with exists and bytes (12) filled in; false with the reason.
+bool FindSavedataInHeader(std::string_view script, bool* exists,
+                          unsigned char* bytes, std::string* error);

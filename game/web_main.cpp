@@ -1,0 +1,21 @@
+// The browser's entry: the page's animation frames run the frames, so the
+// game lives on the heap and main hands it over.
+#include "game.h"
+#include "web_loop.h"
+
+namespace {
+
+int Step(void* game) {
+  if (StepGame(*static_cast<Game*>(game))) return 0;
+  EndGame();
+  return -1;
+}
+
+}  // namespace
+
+int main() {
+  Game* game = new Game();  // for the page's whole life; the tab's end frees it
+  if (StartGame(*game) == -1) return -1;
+  WebRunFrames(Step, game);
+  return 0;
+}

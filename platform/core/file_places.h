@@ -1,0 +1,45 @@
+// Where the game's files are: the pictures, and the folder of savedata.dat
+// and Log.txt. Decided once at start-up; pure, so every backend shares it.
+// Platform-internal.
+#pragma once
+
+#include <string>
+
+// What the system tells about where the program runs.
+struct FileFacts {
+  bool working_dir_has_pictures = false;  // ./picture is a folder
+  std::string working_dir;                // absolute, for the log
+  std::string installed_data;  // the data folder beside the executable ("" unknown)
+  bool installed_pictures = false;  // installed_data/picture is a folder
+  std::string data_home;  // $XDG_DATA_HOME as given ("" unset)
+  std::string home;       // $HOME as given ("" unset)
+};
+
+enum class FileCase {
+  kWorkingDirectory,  // a folder with picture/: everything as it always was
+  kInstalled,         // pictures installed, record and log per user
+  kNoPictures,        // neither: the working directory, and a word on stderr
+};
+
+struct FilePlaces {
+  FileCase file_case = FileCase::kWorkingDirectory;
+  std::string picture_root;  // relative picture paths start here ("" = as given)
+  std::string user_folder;   // savedata.dat and Log.txt ("" = working directory)
+};
+
+// The per-user data folder: $XDG_DATA_HOME/pelora when that is absolute,
+// else $HOME/.local/share/pelora; "" when neither is usable.
+std::string UserDataFolder(const std::string& data_home, const std::string& home);
+FilePlaces ChooseFilePlaces(const FileFacts& facts);
+// name inside folder ("" folder: name itself, so paths in the working
+// directory read as they always did).
+std::string PathIn(const std::string& folder, const char* name);
+
+// The places in force for this run; before SetFilePlaces, the working
+// directory for everything.
+void SetFilePlaces(const FilePlaces& places);
+const FilePlaces& CurrentFilePlaces();
+// Where a picture path given by the game is read from.
+std::string PicturePath(const char* path);
+// Writes which case applies and the folders used, once the log is open.
+void LogFilePlaces(const FileFacts& facts);

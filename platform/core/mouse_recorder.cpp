@@ -1,0 +1,122 @@
+#include "core/mouse_recorder.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/script_line.h"
+#include "kit_log.h"
+#include "kit_record.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+// Below a second, so that a frame that runs late still flushes in time.
+constexpr auto kFlushEvery = std::chrono::milliseconds(500);
+
+struct Recorder {
+  std::FILE* file = nullptr;
+  std::string path;
+  ScriptFrame frame;
+  int readings[kMaxButtonReadings] = {};
+  int reading_count = 0;
+  bool extra_reading_logged = false;
+  Clock::time_point last_flush;
+  long long frames = 0;
+  char buffer[1 << 14];
+};
+Recorder recorder;
+
+// A write that failed ends the recording; the game plays on.
+void Fail(const char* what) {
+  KitLog("recording to %s stopped: cannot %s: %s (%lld frames recorded)",
+         recorder.path.c_str(), what, std::strerror(errno), recorder.frames);
+  std::fclose(recorder.file);
+  recorder.file = nullptr;
+}
+
+}  // namespace
+
+int StartMouseRecording(const char* path, const char* header) {
+  if (recorder.file != nullptr) KitRecordStop();
+  std::FILE* file = std::fopen(path, "wb");
+  if (file == nullptr) return -1;
+  // Our own buffer: a frame's line costs a copy, the disk sees it at the
+  // next flush.
+  std::setvbuf(file, recorder.buffer, _IOFBF, sizeof recorder.buffer);
+  if (std::fputs(header, file) < 0 || std::fflush(file) != 0) {
+    const int error = errno;
+    std::fclose(file);
+    errno = error;
+    return -1;
+  }
+  recorder.file = file;
+  recorder.path = path;
+  recorder.frame = ScriptFrame{};
+  recorder.reading_count = 0;
+  recorder.frames = 0;
+  recorder.last_flush = Clock::now();
+  return 0;
+}
+
+void KitRecordPosition(int x, int y) {
+  recorder.frame.x = x;
+  recorder.frame.y = y;
+}
+
+void KitRecordButtons(int buttons) {
+  if (recorder.file == nullptr) return;
+  if (recorder.reading_count < kMaxButtonReadings) {
+    recorder.readings[recorder.reading_count++] = buttons;
+  } else if (buttons != recorder.readings[kMaxButtonReadings - 1] &&
+             !recorder.extra_reading_logged) {
+    // The rules never read more often; the script could not say it.
+    KitLog("recording: frame %lld read the buttons more than %d times; "
+           "only the first %d are kept",
+           recorder.frames + 1, kMaxButtonReadings, kMaxButtonReadings);
+    recorder.extra_reading_logged = true;
+  }
+}
+
+void KitRecordFrameEnd() {
+  if (recorder.file == nullptr) return;
+  SetButtonReadings(recorder.frame, recorder.readings, recorder.reading_count);
+  recorder.reading_count = 0;
+  char line[kScriptLineMax];
+  const std::size_t length = FormatScriptLine(recorder.frame, line);
+  if (std::fwrite(line, 1, length, recorder.file) != length) {
+    Fail("write");
+    return;
+  }
+  ++recorder.frames;
+  const Clock::time_point now = Clock::now();
+  if (now - recorder.last_flush >= kFlushEvery) {
+    recorder.last_flush = now;
+    if (std::fflush(recorder.file) != 0) Fail("write");
+  }
+}
+
+void KitRecordFlush() {
+  if (recorder.file == nullptr) return;
+  recorder.last_flush = Clock::now();
+  if (std::fflush(recorder.file) != 0) Fail("write");
+}
+
+void KitRecordStop() {
+  if (recorder.file == nullptr) return;
+  if (std::fflush(recorder.file) != 0) {
+    Fail("write");
+    return;
+  }
+  if (std::fclose(recorder.file) != 0) {
+    recorder.file = nullptr;
+    KitLog("recording to %s: cannot close it: %s", recorder.path.c_str(),
+           std::strerror(errno));
+    return;
+  }
+  recorder.file = nullptr;
+  KitLog("recording to %s complete: %lld frames", recorder.path.c_str(),
+         recorder.frames);
+}

@@ -1,0 +1,35 @@
+// Which retrace of the display shows which step of the game, so that the
+// game steps 60 times a second whatever the display's rate: every motion of
+// the game is counted in steps. Pure (times are given, never read), so the
+// desktop and browser backends share it and a test can drive it with a
+// fake clock. Platform-internal.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr std::int64_t kNsPerSecond = 1000000000;
+inline constexpr int kStepsPerSecond = 60;
+
+struct StepPacer {
+  std::int64_t retrace_ns = 0;  // the display's refresh period
+  // Retraces per step when the display's rate is (within 3%) a whole
+  // multiple of 60 Hz: then every step waits exactly this many, as a 60 Hz
+  // display always did. 0: no such multiple, steps follow their slots.
+  int locked_retraces = 0;
+  std::int64_t step_ns = 0;        // one step on screen
+  std::int64_t next_slot_ns = -1;  // when the next step is due; -1 none yet
+};
+
+// The pacer for a display refreshing every retrace_ns (> 0).
+StepPacer StartStepPacing(std::int64_t retrace_ns);
+// How many retraces after the one at last_retrace_ns the next step should
+// be shown: the retrace nearest its slot, but at least the next one, so
+// that no two steps share a retrace and none is skipped.
+int RetracesForStep(const StepPacer& pacer, std::int64_t last_retrace_ns);
+// The step went on screen at shown_ns. Moves the slot on by one step; a step
+// shown more than half a step late (a long frame, a pause) starts the slots
+// again from it, so the game slows for that moment and never catches up.
+void StepShown(StepPacer& pacer, std::int64_t shown_ns);
+// The steps per second the pacer aims at (the display's own rate when the
+// steps are locked to it).
+double StepsPerSecond(const StepPacer& pacer);

@@ -1,0 +1,2 @@
+// The face lookup for node: the page's face, read from the build folder.
+#include "web_font_face.cpp"

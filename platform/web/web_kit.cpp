@@ -1,0 +1,219 @@
+// The browser backend: the back buffer shown in a canvas, the mouse read on
+// it, frames driven by the page's animation frames.
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "web_loop.h"
+#include "web_page.h"
+#include "core/back_buffer.h"
+#include "core/kit_core.h"
+#include "kit_lifetime.h"
+#include "kit_log.h"
+#include "kit_mouse.h"
+
+namespace {
+
+constexpr char kCanvas[] = "#canvas";
+constexpr double kStepMs = 1000.0 / 60.0;
+// After a stall (a slow frame, a busy machine) the game slows down rather
+// than racing through the missed steps.
+constexpr int kMaxStepsPerCallback = 2;
+
+struct WebKit {
+  bool started = false;
+  bool visible = true;
+  bool focused = true;
+  double canvas_x = 0;  // last pointer position, CSS pixels from the canvas corner
+  double canvas_y = 0;
+  int buttons = 0;
+  std::vector<std::uint8_t> rgba;  // what the canvas shows next
+  bool frame_ready = false;
+  int (*frame)(void*) = nullptr;
+  void* frame_context = nullptr;
+  bool grid_set = false;
+  double grid_origin = 0;  // time of step 0 of the current run of steps
+  std::int64_t grid_steps = 0;
+  std::int64_t frames = 0;
+  double step_ms_total = 0;
+};
+
+WebKit kit;
+
+bool Active() { return kit.visible && kit.focused; }
+
+EM_BOOL OnMouse(int, const EmscriptenMouseEvent* event, void*) {
+  kit.canvas_x = static_cast<double>(event->canvasX);
+  kit.canvas_y = static_cast<double>(event->canvasY);
+  // The DOM's mask has primary, secondary and middle as bits 0, 1 and 2,
+  // which is the kit's own order.
+  kit.buttons = event->buttons;
+  return EM_FALSE;
+}
+
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
+  kit.visible = event->hidden == 0;
+  KitLog("page %s", kit.visible ? "shown" : "hidden");
+  return EM_FALSE;
+}
+
+EM_BOOL OnFocus(int type, const EmscriptenFocusEvent*, void*) {
+  kit.focused = type == EMSCRIPTEN_EVENT_FOCUS;
+  // Buttons released outside the page are never reported to it.
+  if (!kit.focused) kit.buttons = 0;
+  KitLog("page %s the focus", kit.focused ? "has" : "lost");
+  return EM_FALSE;
+}
+
+void ListenToPage() {
+  const char* doc = EMSCRIPTEN_EVENT_TARGET_DOCUMENT;
+  emscripten_set_mousedown_callback(doc, nullptr, EM_FALSE, OnMouse);
+  emscripten_set_mouseup_callback(doc, nullptr, EM_FALSE, OnMouse);
+  emscripten_set_mousemove_callback(doc, nullptr, EM_FALSE, OnMouse);
+  emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
+  const char* win = EMSCRIPTEN_EVENT_TARGET_WINDOW;
+  emscripten_set_focus_callback(win, nullptr, EM_FALSE, OnFocus);
+  emscripten_set_blur_callback(win, nullptr, EM_FALSE, OnFocus);
+  EmscriptenVisibilityChangeEvent visibility;
+  if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS) {
+    kit.visible = visibility.hidden == 0;
+  }
+  kit.focused = WebPageHasFocus();
+}
+
+// One animation frame: the steps due on a 60-a-second grid, then the last
+// picture to the canvas. Nothing runs while the page is hidden or unfocused,
+// and the grid starts afresh after, so no time passes for the game.
+void OnAnimationFrame() {
+  if (kit.frame == nullptr) return;
+  if (!Active()) {
+    kit.grid_set = false;
+    return;
+  }
+  const double now = emscripten_get_now();
+  if (!kit.grid_set) {
+    // Half a step early, so that displays at 60 Hz, whose frames jitter
+    // about the grid, run exactly one step per frame.
+    kit.grid_origin = now - kStepMs / 2;
+    kit.grid_steps = 0;
+    kit.grid_set = true;
+  }
+  auto due = static_cast<std::int64_t>((now - kit.grid_origin) / kStepMs);
+  if (due - kit.grid_steps > kMaxStepsPerCallback) {
+    kit.grid_steps = due - kMaxStepsPerCallback;
+  }
+  while (kit.grid_steps < due) {
+    ++kit.grid_steps;
+    const double start = emscripten_get_now();
+    const int status = kit.frame(kit.frame_context);
+    kit.step_ms_total += emscripten_get_now() - start;
+    if (status != 0) {
+      kit.frame = nullptr;
+      emscripten_cancel_main_loop();
+      break;
+    }
+    ++kit.frames;
+  }
+  if (kit.frame_ready) {
+    WebPagePut(kit.rgba.data(), kScreenWidth, kScreenHeight, kit.frames,
+               kit.step_ms_total);
+    kit.frame_ready = false;
+  }
+}
+
+}  // namespace
+
+int StartKit() {
+  if (kit.started) return 0;
+  KitLogOpen();
+  KitLogMirrorToConsole(WebPageLog);
+  KitLog("starting the kit for \"%s\" in the browser", KitCurrentSettings().caption);
+  if (!WebPageOwnsGame()) {
+    KitLog("StartKit failed: the game is already running in another tab");
+    WebPageRefuse();
+    KitLogClose();
+    return -1;
+  }
+  if (KitCoreStart() == -1) {
+    KitLog("StartKit failed: no back buffer");
+    KitLogClose();
+    return -1;
+  }
+  kit.rgba.assign(static_cast<std::size_t>(kScreenWidth) * kScreenHeight * 4, 0);
+  for (std::size_t i = 3; i < kit.rgba.size(); i += 4) kit.rgba[i] = 0xFF;
+  emscripten_set_canvas_element_size(kCanvas, kScreenWidth, kScreenHeight);
+  WebPagePut(kit.rgba.data(), kScreenWidth, kScreenHeight, 0, 0);  // black
+  ListenToPage();
+  kit.started = true;
+  KitLog("kit started: canvas %dx%d, page %s, %s", kScreenWidth, kScreenHeight,
+         kit.visible ? "shown" : "hidden", kit.focused ? "focused" : "not focused");
+  return 0;
+}
+
+int SetCursorVisible(int) { return 0; }  // the page's arrow stays
+
+// The page's own event handlers keep the state current; a closed tab simply
+// stops the program, so there is nothing to report here.
+int PumpMessages() { return kit.started ? 0 : -1; }
+
+int PresentFrame() {
+  if (!kit.started) return -1;
+  const PixelTarget back = KitBackBuffer();
+  std::uint8_t* out = kit.rgba.data();
+  for (int y = 0; y < back.height; ++y) {
+    const std::uint32_t* row = back.pixels + static_cast<std::ptrdiff_t>(y) * back.stride;
+    for (int x = 0; x < back.width; ++x) {
+      const std::uint32_t p = row[x];
+      out[0] = static_cast<std::uint8_t>(p >> 16);
+      out[1] = static_cast<std::uint8_t>(p >> 8);
+      out[2] = static_cast<std::uint8_t>(p);
+      out[3] = 0xFF;
+      out += 4;
+    }
+  }
+  kit.frame_ready = true;
+  return 0;
+}
+
+int EndKit() {
+  if (kit.started) {
+    KitCoreEnd();
+    kit.started = false;
+    KitLog("kit ended after %lld frames", static_cast<long long>(kit.frames));
+  }
+  KitLogClose();
+  return 0;
+}
+
+int ReadMousePosition(int* x, int* y) {
+  int mouse_x = 0;
+  int mouse_y = 0;
+  int result = -1;
+  if (kit.started) {
+    // The canvas is shown at a whole multiple of its size; back to its own
+    // pixels, truncated toward zero like the desktop's.
+    double css_width = kScreenWidth, css_height = kScreenHeight;
+    emscripten_get_element_css_size(kCanvas, &css_width, &css_height);
+    if (css_width <= 0) css_width = kScreenWidth;
+    if (css_height <= 0) css_height = kScreenHeight;
+    mouse_x = static_cast<int>(std::trunc(kit.canvas_x * kScreenWidth / css_width));
+    mouse_y = static_cast<int>(std::trunc(kit.canvas_y * kScreenHeight / css_height));
+    result = 0;
+  }
+  if (x != nullptr) *x = mouse_x;
+  if (y != nullptr) *y = mouse_y;
+  return result;
+}
+
+int ReadMouseButtons() { return kit.started ? kit.buttons : 0; }
+
+void WebRunFrames(int (*frame)(void* context), void* context) {
+  kit.frame = frame;
+  kit.frame_context = context;
+  // 0 frames a second: the browser's animation frames. The call does not
+  // return (main's stack is given up), so the caller keeps its state elsewhere.
+  emscripten_set_main_loop(OnAnimationFrame, 0, 1);
+}

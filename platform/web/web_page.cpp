@@ -1,0 +1,25 @@
+#include "web_page.h"
+
+#include <emscripten/emscripten.h>
+
+// Module.pelora is set up by pelora_pre.js before the program runs.
+EM_JS(int, web_page_owns_game, (), { return Module.pelora.ownsGame ? 1 : 0; });
+EM_JS(void, web_page_refuse, (), { Module.pelora.refuse(); });
+EM_JS(int, web_page_has_focus, (), { return document.hasFocus() ? 1 : 0; });
+EM_JS(void, web_page_put, (const void* rgba, int width, int height, double frames,
+                           double step_ms_total), {
+  Module.pelora.put(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height,
+                    frames, step_ms_total);
+});
+EM_JS(void, web_page_log, (const char* line), { console.log(UTF8ToString(line)); });
+EM_JS(void, web_page_sync_saves, (), { Module.pelora.syncSaves(); });
+
+bool WebPageOwnsGame() { return web_page_owns_game() != 0; }
+void WebPageRefuse() { web_page_refuse(); }
+bool WebPageHasFocus() { return web_page_has_focus() != 0; }
+void WebPagePut(const std::uint8_t* rgba, int width, int height, std::int64_t frames,
+                double step_ms_total) {
+  web_page_put(rgba, width, height, static_cast<double>(frames), step_ms_total);
+}
+void WebPageLog(const char* line) { web_page_log(line); }
+void WebPageSyncSaves() { web_page_sync_saves(); }

@@ -1,0 +1,19 @@
+// The page's side of the browser backend (web_page.cpp, in JavaScript).
+// Platform-internal.
+#pragma once
+
+#include <cstdint>
+
+// The one-copy rule: true when this tab holds the game's lock (taken by the
+// page before the program starts).
+bool WebPageOwnsGame();
+// Says on the page that the game runs in another tab.
+void WebPageRefuse();
+bool WebPageHasFocus();
+// Shows an RGBA picture in the canvas; frames and step time for the tests.
+void WebPagePut(const std::uint8_t* rgba, int width, int height,
+                std::int64_t frames, double step_ms_total);
+// One line of the log to the browser's console.
+void WebPageLog(const char* line);
+// Writes the persistent folder back to the browser's storage.
+void WebPageSyncSaves();

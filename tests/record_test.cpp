@@ -1,0 +1,184 @@
+// pelora --record: the kit writes what the rules read, frame by frame, and
+// the recording replays to the same rows. Run here on the headless kit; the
+// window test records a game played in the real window.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "game.h"
+#include "headless.h"
+#include "kit_record.h"
+#include "recording.h"
+#include "replay_rows.h"
+#include "replay_script.h"
+#include "test_support.h"
+
+namespace {
+
+const std::string kData = PELORA_SOURCE_DIR "/tests/data/";
+
+std::vector<ScriptFrame> Parse(const std::string& text) {
+  std::vector<ScriptFrame> frames;
+  ScriptError error;
+  EXPECT_TRUE(ParseScript(text, &frames, &error))
+      << "line " << error.line << ": " << error.message;
+  return frames;
+}
+
+// Runs the frames through the game; the rows it would print, and the
+// recording's text when record_to is given.
+std::string PlayFrames(const std::vector<ScriptFrame>& frames,
+                const char* record_to = nullptr) {
+  if (record_to != nullptr) {
+    EXPECT_EQ(StartMouseRecording(record_to, "# test\n"), 0);
+  }
+  HeadlessSetScript(frames, "");
+  std::string rows;
+  GameWatcher watcher;
+  watcher.context = &rows;
+  watcher.frame_done = [](const Game& game, void* context) {
+    char row[kReplayRowMax];
+    static_cast<std::string*>(context)->append(
+        row, FormatReplayRow(HeadlessFrameNumber(), game, row));
+  };
+  EXPECT_EQ(RunGame(&watcher), 0);
+  return rows;
+}
+
+TEST(Recording, AWholeGameReplaysToTheSameRows) {
+  ScratchDir dir;
+  CopyGamePictures();
+  // Catch, charge, a release seen only by the last reading, wind-up with
+  // aiming, flight, landing, restart and crush, from the recorded game.
+  const std::vector<ScriptFrame> played =
+      Parse(ReadFileBytes(kData + "recorded_game.script"));
+  const std::string rows = PlayFrames(played, "game.rec");
+  const std::string saved = ReadFileBytes("savedata.dat");
+  ASSERT_EQ(saved.size(), 12u) << "the game landed";
+
+  const std::string recording = ReadFileBytes("game.rec");
+  ASSERT_TRUE(recording.starts_with("# test\n"));
+  const std::vector<ScriptFrame> recorded = Parse(recording);
+  ASSERT_EQ(recorded.size(), played.size()) << "a line per frame";
+  std::remove("savedata.dat");
+  EXPECT_EQ(PlayFrames(recorded), rows);
+  EXPECT_EQ(ReadFileBytes("savedata.dat"), saved);
+}
+
+TEST(Recording, KeepsEveryReadingTheRulesMadeAndNoOther) {
+  ScratchDir dir;
+  // Start, fall to 340, catch, hold two frames, then release readings that
+  // bounce: the frame input, the hold's reading and its second look.
+  std::string script = "1 1 1/0/1\n";
+  for (int i = 0; i < 32; ++i) script += "0 0 0\n";
+  script +=
+      "2 2 1\n"        // catch at 340
+      "3 3 1/1/0\n"    // holding: charged by the second reading
+      "4 4 1/0/1\n"    // released, then down again: nothing changes
+      "5 5 0/0/4\n"    // up twice, down at the third look: still holding
+      "6 6 0\n"        // up in both readings: the wind-up starts
+      "7 7 0/4/4\n";   // winding up: one reading only
+  const std::vector<ScriptFrame> played = Parse(script);
+  const std::string rows = PlayFrames(played, "game.rec");
+  const std::string recording = ReadFileBytes("game.rec");
+  EXPECT_EQ(PlayFrames(Parse(recording)), rows);
+  const std::vector<std::string> lines = Lines(recording);
+  ASSERT_EQ(lines.size(), 1 + played.size());
+  EXPECT_EQ(lines[1], "1 1 1") << "one reading outside Holding";
+  EXPECT_EQ(lines[34], "2 2 1");
+  EXPECT_EQ(lines[35], "3 3 1") << "the third reading was never made";
+  EXPECT_EQ(lines[36], "4 4 1/0/1");
+  EXPECT_EQ(lines[37], "5 5 0/0/4");
+  EXPECT_EQ(lines[38], "6 6 0");
+  EXPECT_EQ(lines[39], "7 7 0");
+}
+
+TEST(Recording, HeaderGivesBackTheRecordAsItWasAtStartUp) {
+  struct Case {
+    const char* name;
+    const char* file;  // nullptr: no savedata.dat
+    std::size_t size;
+    std::string expected;  // the 12 bytes the game loads
+  };
+  const std::string start_values("\x00\x90\x17\xC6\x00\x90\x17\xC6\x00\x90\x17\xC6", 12);
+  const Case cases[] = {
+      {"a record", "\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\xFF", 12,
+       std::string("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\xFF", 12)},
+      {"a short file", "\x11\x22", 2, "\x11\x22" + start_values.substr(2)},
+      {"an empty file", "", 0, start_values},
+      {"no file", nullptr, 0, ""},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    if (c.file != nullptr) WriteFileBytes("savedata.dat", std::string(c.file, c.size));
+    ASSERT_EQ(StartRecording("game.rec"), 0) << c.name;
+    const std::string header = ReadFileBytes("game.rec");
+    EXPECT_NE(header.find("# version: "), std::string::npos) << header;
+    EXPECT_NE(header.find("# date: 20"), std::string::npos) << header;
+    EXPECT_TRUE(Parse(header).empty()) << c.name << ": comments only";
+    bool exists = true;
+    unsigned char bytes[12] = {};
+    std::string error;
+    ASSERT_TRUE(FindSavedataInHeader(header, &exists, bytes, &error))
+        << c.name << ": " << error;
+    EXPECT_EQ(exists, c.file != nullptr) << c.name;
+    if (exists) {
+      EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), 12), c.expected)
+          << c.name;
+    }
+  }
+}
+
+TEST(Recording, AHeaderWithoutItsSavedataLineIsRefused) {
+  struct Case {
+    const char* name;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"no header", "0 0 0\n"},
+      {"after the first frame", "0 0 0\n# savedata.dat: none\n"},
+      {"eleven bytes", "# savedata.dat: 00 01 02 03 04 05 06 07 08 09 0a\n"},
+      {"not hex", "# savedata.dat: 00 01 02 03 04 05 06 07 08 09 0a zz\n"},
+      {"no spaces", "# savedata.dat: 000102030405060708090a0b\n"},
+  };
+  for (const Case& c : cases) {
+    bool exists = false;
+    unsigned char bytes[12];
+    std::string error;
+    EXPECT_FALSE(FindSavedataInHeader(c.text, &exists, bytes, &error)) << c.name;
+    EXPECT_FALSE(error.empty()) << c.name;
+  }
+}
+
+TEST(Recording, AFileThatCannotBeWrittenIsRefusedAtOnce) {
+  ScratchDir dir;
+  errno = 0;
+  EXPECT_EQ(StartMouseRecording("no-such-folder/game.rec", "# h\n"), -1);
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(StartMouseRecording("/dev/full", "# h\n"), -1) << "the header";
+  EXPECT_EQ(errno, ENOSPC);
+}
+
+// The game itself: before any window, so even without a display.
+TEST(Recording, TheGameRefusesAnUnwritableFileWithStatusTwo) {
+  for (const char* file : {"no-such-folder/game.rec", "."}) {
+    ScratchDir dir;
+    const RunResult run = RunProgram(PELORA_BINARY_DIR "/pelora", {"--record", file});
+    EXPECT_EQ(run.status, 2) << file;
+    EXPECT_TRUE(run.err.starts_with("pelora: ")) << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
+    EXPECT_FALSE(std::ifstream("Log.txt").good()) << "the kit never started";
+  }
+  // No FILE at all is a bad command line: the error, then the usage.
+  ScratchDir dir;
+  const RunResult run = RunProgram(PELORA_BINARY_DIR "/pelora", {"--record"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_TRUE(run.err.starts_with("pelora: --record needs a FILE\nusage: ")) << run.err;
+  EXPECT_FALSE(std::ifstream("Log.txt").good()) << "the kit never started";
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+// The step pacing on a fake display: retraces at exact times, presents that
+// return a little after them, and a minute of play.
+#include "core/step_pacing.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+struct Display {
+  const char* name;
+  double hz;
+  double expected_steps_per_second;
+};
+
+struct PacedMinute {
+  std::int64_t steps = 0;
+  int fewest_retraces = 1000;
+  int most_retraces = 0;
+  std::int64_t worst_slot_error_ns = 0;  // shown time against k / 60 s
+};
+
+// Plays one simulated minute: each step is shown at a retrace the pacer
+// picks, the present returning up to jitter_ns after it.
+PacedMinute PlayAMinute(double hz, std::int64_t jitter_ns, std::int64_t long_frame_at = -1) {
+  const double period = 1e9 / hz;
+  const auto retrace_time = [&](std::int64_t index) {
+    return static_cast<std::int64_t>(static_cast<double>(index) * period);
+  };
+  StepPacer pacer = StartStepPacing(static_cast<std::int64_t>(period));
+  PacedMinute run;
+  std::int64_t retrace = 0;  // index of the retrace that showed the last step
+  std::int64_t first_shown = -1;
+  std::uint32_t noise = 12345;
+  while (retrace_time(retrace) < 60 * kNsPerSecond) {
+    noise = noise * 1103515245u + 12345u;
+    const std::int64_t returned =
+        retrace_time(retrace) + (jitter_ns > 0 ? (noise >> 8) % jitter_ns : 0);
+    int retraces = RetracesForStep(pacer, returned);
+    if (run.steps == long_frame_at) retraces += 5;  // a frame that ran long
+    if (run.steps > 0) {  // the first step has no slot yet: the next retrace
+      run.fewest_retraces = std::min(run.fewest_retraces, retraces);
+      run.most_retraces = std::max(run.most_retraces, retraces);
+    }
+    retrace += retraces;
+    const std::int64_t shown = retrace_time(retrace) +
+                               (jitter_ns > 0 ? (noise >> 16) % jitter_ns : 0);
+    StepShown(pacer, shown);
+    if (first_shown < 0) first_shown = shown;
+    const auto ideal = first_shown + static_cast<std::int64_t>(
+                                         static_cast<double>(run.steps) * 1e9 / 60);
+    if (long_frame_at < 0) {
+      run.worst_slot_error_ns =
+          std::max<std::int64_t>(run.worst_slot_error_ns, std::llabs(shown - ideal));
+    }
+    ++run.steps;
+  }
+  return run;
+}
+
+TEST(StepPacing, SixtyStepsASecondOnEveryDisplay) {
+  for (const Display& d : {Display{"60 Hz", 60, 60}, Display{"59.94 Hz", 59.94, 59.94},
+                           Display{"75 Hz", 75, 60}, Display{"120 Hz", 120, 60},
+                           Display{"144 Hz", 144, 60}, Display{"143.86 Hz", 143.86, 60},
+                           Display{"165 Hz", 165, 60}, Display{"240 Hz", 240, 60}}) {
+    for (std::int64_t jitter : {std::int64_t{0}, std::int64_t{1500000}}) {
+      SCOPED_TRACE(std::string(d.name) + (jitter != 0 ? ", jittery presents" : ""));
+      const PacedMinute run = PlayAMinute(d.hz, jitter);
+      const double expected = d.expected_steps_per_second * 60;
+      EXPECT_NEAR(static_cast<double>(run.steps), expected, 2.0);
+      EXPECT_GE(run.fewest_retraces, 1) << "two steps in one retrace";
+      // Every step at the retrace nearest its slot: never more than half a
+      // retrace (plus the jitter, and 10 us for a minute of whole-nanosecond
+      // steps) away from it.
+      if (d.expected_steps_per_second == 60) {
+        EXPECT_LE(run.worst_slot_error_ns,
+                  static_cast<std::int64_t>(1e9 / d.hz / 2) + 2 * jitter + 10000);
+      }
+    }
+  }
+}
+
+TEST(StepPacing, WholeMultiplesOfSixtyKeepAFixedNumberOfRetraces) {
+  struct Case {
+    double hz;
+    int retraces;
+  };
+  for (Case c : {Case{60, 1}, Case{59.94, 1}, Case{61, 1}, Case{119.88, 2},
+                 Case{120, 2}, Case{180, 3}, Case{240, 4}}) {
+    SCOPED_TRACE(c.hz);
+    const PacedMinute run = PlayAMinute(c.hz, 2000000);
+    EXPECT_EQ(run.fewest_retraces, c.retraces);
+    EXPECT_EQ(run.most_retraces, c.retraces);
+  }
+}
+
+TEST(StepPacing, OtherRatesMixTheNeighbouringCounts) {
+  struct Case {
+    double hz;
+    int fewest, most;
+  };
+  for (Case c : {Case{75, 1, 2}, Case{144, 2, 3}, Case{165, 2, 3}}) {
+    SCOPED_TRACE(c.hz);
+    const PacedMinute run = PlayAMinute(c.hz, 0);
+    EXPECT_EQ(run.fewest_retraces, c.fewest);
+    EXPECT_EQ(run.most_retraces, c.most);
+  }
+}
+
+TEST(StepPacing, ALongFrameSlowsTheGameWithoutCatchingUp) {
+  // After a frame five retraces too long the steps go on at their usual
+  // spacing from there: no step is pulled into the lost time.
+  const PacedMinute run = PlayAMinute(144, 0, 100);
+  EXPECT_GE(run.fewest_retraces, 2);
+  EXPECT_GE(run.most_retraces, 2 + 5);
+  EXPECT_LE(run.most_retraces, 3 + 5);
+  EXPECT_NEAR(static_cast<double>(run.steps), 3600 - 2, 2.0);
+}
+
+TEST(StepPacing, ADisplaySlowerThanTheGameShowsEveryStep) {
+  const PacedMinute run = PlayAMinute(50, 1000000);
+  EXPECT_EQ(run.fewest_retraces, 1);
+  EXPECT_EQ(run.most_retraces, 1);
+  EXPECT_NEAR(static_cast<double>(run.steps), 3000, 2.0);
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+// The page in Debian's Chromium: what it shows, how it plays by mouse, how
+// it pauses, its stored record and the one-game rule.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { launchBrowser, openGame, servePage, waitForFrames } from './harness.mjs';
+import { readPng } from './png.mjs';
+import { haveNative, runReplay } from './replay.mjs';
+
+let server;
+let chromium;
+before(async () => {
+  server = await servePage();
+  chromium = await launchBrowser();
+});
+after(async () => {
+  await chromium?.close();
+  await server?.close();
+});
+
+const canvasPixels = (page) => page.evaluate(() => {
+  const canvas = document.getElementById('canvas');
+  return Array.from(canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data);
+});
+
+// The replays' shots of frame 1 with the given record, pixel for pixel: the
+// wasm tool's (the page's face), and the native one's (the installed face).
+function assertShowsFrameOne(pixels, record, what) {
+  for (const kind of haveNative ? ['wasm', 'native'] : ['wasm']) {
+    const shot = readPng(runReplay(kind, '0 0 0 shot\n', { record, shots: true }).shot(1));
+    assert.equal(pixels.length, shot.rgba.length, what);
+    let differing = 0;
+    for (let i = 0; i < pixels.length; i++) differing += pixels[i] !== shot.rgba[i];
+    assert.equal(differing, 0, `${what}: ${differing} bytes differ from the ${kind} replay's shot`);
+  }
+}
+
+// Canvas corner in page coordinates; the canvas is 1:1 in an 800 x 600 view.
+async function canvasOrigin(page) {
+  return page.evaluate(() => {
+    const r = document.getElementById('canvas').getBoundingClientRect();
+    return { x: r.left, y: r.top, width: r.width };
+  });
+}
+const waitFrames = async (page, n) => waitForFrames(page, (await page.evaluate(() => Module.pelora.frames)) + n);
+
+test('plays a throw by mouse, shows the result and keeps the record across a reload', async () => {
+  const { page, problems } = await openGame(chromium.browser, server.url);
+  await waitForFrames(page, 2);
+  const at = await canvasOrigin(page);
+  assert.equal(at.width, 640, 'whole-multiple scale in an 800 x 600 view');
+  assertShowsFrameOne(await canvasPixels(page), null, 'first frame');
+  assert.equal(await page.evaluate(() => Module.pelora.storedRecord()), null);
+
+  const mouse = page.mouse;
+  await mouse.move(at.x + 100, at.y + 100);
+  await mouse.down();  // Ready to Falling
+  await waitFrames(page, 2);
+  await mouse.up();
+  await waitFrames(page, 29);  // the fruit reaches the middle of the catch band
+  await mouse.down();          // catch, then charge
+  await waitFrames(page, 10);
+  await mouse.move(at.x + 300, at.y + 150);  // aim up and to the left
+  await mouse.up();
+  await waitFrames(page, 81 + 300);  // wind-up, flight, landing
+
+  const record = await page.evaluate(() => Module.pelora.storedRecord());
+  assert.ok(record && record.length === 12, 'a 12-byte record stored at the landing');
+  const best = new DataView(Uint8Array.from(record).buffer).getFloat32(4, true);
+  assert.ok(best < 300 - 100, `a throw of some distance stored (best_x ${best})`);
+  // The result screen: the result lines in the text colour where they stand.
+  const result = await page.evaluate(() => {
+    const d = document.getElementById('canvas').getContext('2d').getImageData(200, 100, 240, 70).data;
+    let text = 0;
+    for (let i = 0; i < d.length; i += 4) text += d[i] === 64 && d[i + 1] === 64 && d[i + 2] === 64;
+    return text;
+  });
+  assert.ok(result > 50, `result lines drawn (${result} text pixels)`);
+
+  await page.reload();
+  await waitForFrames(page, 2);
+  assert.deepEqual(await page.evaluate(() => Module.pelora.storedRecord()), record);
+  assertShowsFrameOne(await canvasPixels(page), record, 'first frame after the reload');
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
+test('the game stands still while the tab is hidden or unfocused, and goes on after', async () => {
+  const { page, problems } = await openGame(chromium.browser, server.url);
+  await waitForFrames(page, 5);
+  // Headless tabs are never really hidden nor lose the focus: the page is
+  // told so through the events a browser sends.
+  const pauses = [
+    ['hidden', () => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, () => {
+      delete document.hidden;
+      delete document.visibilityState;
+      document.dispatchEvent(new Event('visibilitychange'));
+    }],
+    ['unfocused', () => window.dispatchEvent(new FocusEvent('blur')),
+      () => window.dispatchEvent(new FocusEvent('focus'))],
+  ];
+  for (const [what, pause, resume] of pauses) {
+    await page.evaluate(pause);
+    const still = await page.evaluate(() => Module.pelora.frames);
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    assert.equal(await page.evaluate(() => Module.pelora.frames), still, `no frame while ${what}`);
+    await page.evaluate(resume);
+    await waitForFrames(page, still + 10, 5000);
+  }
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
+test('a second tab refuses and says so on its page', async () => {
+  const first = await openGame(chromium.browser, server.url);
+  await waitForFrames(first.page, 2);
+  const second = await openGame(chromium.browser, server.url);
+  await second.page.waitForFunction(() => document.body.classList.contains('refused'), { timeout: 10000 });
+  const said = await second.page.$eval('#status', (e) => e.textContent);
+  assert.match(said, /already running in another tab/);
+  assert.equal(await second.page.evaluate(() => Module.pelora.frames), 0);
+  // The first goes on once it is the tab in front again (a tab behind
+  // another is hidden, and a hidden game stands still).
+  await first.page.bringToFront();
+  const before = await first.page.evaluate(() => Module.pelora.frames);
+  await waitForFrames(first.page, before + 10, 5000);
+  assert.deepEqual(first.problems, []);
+  assert.deepEqual(second.problems, []);
+  await second.page.close();
+  await first.page.close();
+});
