@@ -75,12 +75,13 @@ grey=$(convert "$work/shot.png" -fill black +opaque "rgb(64,64,64)" -fill white 
 [ "$grey" -gt 200 ] || fail "the texts are not drawn ($grey text-grey pixels)"
 echo "window check: texts drawn ($grey text-grey pixels) with $face"
 
-# A second copy, started from a folder of its own so that its Log.txt does
-# not replace the first one's: refused at once, no second window.
-mkdir -p "$work/second"
+# A second copy, started in the same folder: refused at once, said on
+# stderr, no second window, and the first copy's Log.txt left as it was.
 status=0
-(cd "$work/second" && "$wine" "$build/pelora.exe" </dev/null >/dev/null 2>&1) || status=$?
-grep -q 'another copy' "$work/second/Log.txt" || fail "the second copy's log does not say why"
+(cd "$work" && "$wine" "$build/pelora.exe" </dev/null >/dev/null 2>"$work/second.err") ||
+  status=$?
+grep -q 'another copy' "$work/second.err" || fail "the second copy does not say why"
+grep -q 'kit started' "$work/Log.txt" || fail "the second copy touched the first one's Log.txt"
 [ "$status" -eq 255 ] || fail "a second copy ended with $status, not 255"
 [ "$(xdotool search --name '^Pelora$' | wc -l)" -eq 1 ] || fail "the second copy opened a window"
 echo "window check: a second copy ends with 255"
@@ -141,3 +142,25 @@ wait "$game_pid" || status=$?
 game_pid=""
 [ "$status" -eq 0 ] || fail "the copy after a killed one ended with $status"
 echo "window check: a killed copy leaves the next one free to start"
+
+# Started from a folder without picture/: the pictures beside pelora.exe,
+# savedata.dat and Log.txt in the player's %APPDATA%\pelora, nothing left in
+# the folder it was started from.
+users=${WINEPREFIX:?}/drive_c/users
+rm -rf "$users"/*/AppData/Roaming/pelora
+mkdir -p "$work/elsewhere"
+(cd "$work/elsewhere" && exec "$wine" "$build/pelora.exe" </dev/null >/dev/null 2>&1) &
+game_pid=$!
+window=""
+wait_for 60 find_window || fail "no window titled Pelora when started elsewhere"
+user_log() { compgen -G "$users/*/AppData/Roaming/pelora/Log.txt" >/dev/null &&
+  grep -q 'kit started' "$users"/*/AppData/Roaming/pelora/Log.txt; }
+wait_for 20 user_log || fail "no Log.txt in %APPDATA%\\pelora when started elsewhere"
+grep -q 'pictures from .*picture' "$users"/*/AppData/Roaming/pelora/Log.txt ||
+  fail "started elsewhere, the pictures beside pelora.exe are not used"
+xdotool key --window "$window" alt+F4
+timeout 30 tail --pid="$game_pid" -f /dev/null || fail "still running 30 s after Alt+F4"
+wait "$game_pid" || fail "started elsewhere, the game did not end with 0"
+game_pid=""
+[ -z "$(ls -A "$work/elsewhere")" ] || fail "started elsewhere, it left files there"
+echo "window check: started elsewhere, pictures beside pelora.exe and files in %APPDATA%\\pelora"

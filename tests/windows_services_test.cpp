@@ -1,5 +1,6 @@
-// The Windows forms of the kit's services: the one-copy mutex and the safe
-// save. Built for Windows only.
+// The Windows forms of the kit's services: the one-copy mutex, the safe
+// save and what it leaves when cut short, and where the files live. Built
+// for Windows only.
 #include <gtest/gtest.h>
 #include <windows.h>
 // windows.h names its own ReplaceFile call; the one tested is the kit's.
@@ -9,9 +10,12 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "core/file_places.h"
 #include "kit_files.h"
+#include "posix/file_places.h"
 #include "test_support.h"
 #include "windows/single_instance.h"
 
@@ -120,6 +124,70 @@ TEST_F(SafeSave, FindsAFolderWithAnyCharactersInItsName) {
   FileError error;
   ASSERT_EQ(Save(std::string(folder) + "/savedata.dat", error), 0) << error.message;
   EXPECT_EQ(ReadFileBytes(std::string(folder) + "/savedata.dat"), bytes);
+}
+
+TEST_F(SafeSave, LeftoversOfAnInterruptedSaveGoAndNothingElse) {
+  const char* folder = "\xE3\x83\x9A\xE3\x83\xAD";  // ペロ
+  ASSERT_TRUE(CreateDirectoryW(L"\x30DA\x30ED", nullptr));
+  // The same folder as the kit's UTF-8 and as std::filesystem's wide path.
+  const std::pair<std::string, std::wstring> places[] = {
+      {"", L""}, {std::string(folder) + "/", L"\x30DA\x30ED/"}};
+  for (const auto& [prefix, wide_prefix] : places) {
+    const std::string target = prefix + "savedata.dat";
+    // New files as ReplaceFile names them, left by a save cut short.
+    WriteFileBytes(prefix + "savedata.dat.Xq3bZ9", "torn");
+    WriteFileBytes(prefix + "savedata.dat.000000", "");
+    // What a save never makes: other lengths, other characters, another
+    // name, a folder, a read-only file, and the record itself.
+    const std::vector<std::string> kept = {"savedata.dat", "savedata.dat.Xq3bZ", "savedata.dat.Xq3bZ9a",
+                                           "savedata.dat.Xq3-Z9", "other.dat.Xq3bZ9",
+                                           "savedata.dat.FOLDER", "savedata.dat.rdonly"};
+    for (const std::string& name : kept) {
+      if (name != "savedata.dat.FOLDER") WriteFileBytes(prefix + name, "keep");
+    }
+    fs::create_directory(wide_prefix + L"savedata.dat.FOLDER");
+    const std::wstring read_only = wide_prefix + L"savedata.dat.rdonly";
+    ASSERT_TRUE(SetFileAttributesW(read_only.c_str(), FILE_ATTRIBUTE_READONLY));
+
+    EXPECT_EQ(RemoveLeftoverReplacements(target.c_str()), 2) << target;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(wide_prefix.empty() ? L"." : wide_prefix)) {
+      if (entry.path().filename() == L"\x30DA\x30ED") continue;
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expected = kept;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected) << target;
+    SetFileAttributesW(read_only.c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
+  EXPECT_EQ(RemoveLeftoverReplacements("no such folder/savedata.dat"), 0);
+}
+
+struct FilePlacesOnWindows : testing::Test {
+  ScratchDir dir;
+  ~FilePlacesOnWindows() override { SetFilePlaces(FilePlaces{}); }
+};
+
+TEST_F(FilePlacesOnWindows, AFolderWithPicturesKeepsEverythingInIt) {
+  fs::create_directory("picture");
+  const FileFacts facts = SettleFilePlaces("test");
+  EXPECT_TRUE(facts.working_dir_has_pictures);
+  EXPECT_EQ(CurrentFilePlaces().file_case, FileCase::kWorkingDirectory);
+  EXPECT_EQ(UserFilePath("savedata.dat"), "savedata.dat");
+  EXPECT_EQ(PicturePath("picture/back++.png"), "picture/back++.png");
+  // The folder as Windows names it, for the log: a drive, not a POSIX path.
+  ASSERT_GE(facts.working_dir.size(), 3u);
+  EXPECT_EQ(facts.working_dir.substr(1, 2), ":\\") << facts.working_dir;
+}
+
+TEST_F(FilePlacesOnWindows, NoPicturesAnywhereKeepsTheFilesInTheWorkingDirectory) {
+  // The test program's folder holds no picture/ either.
+  const FileFacts facts = SettleFilePlaces("test");
+  ASSERT_FALSE(facts.installed_data.empty());
+  EXPECT_FALSE(facts.installed_pictures) << facts.installed_data;
+  EXPECT_EQ(CurrentFilePlaces().file_case, FileCase::kNoPictures);
+  EXPECT_EQ(UserFilePath("savedata.dat"), "savedata.dat");
 }
 
 }  // namespace
