@@ -68,7 +68,7 @@ void LoadHighScore(HighScoreRecord& record) {
     record.best_x = HighScoreRecord{}.best_x;
   }
   // What a save cut short between creating and renaming its new file left.
-  const int removed = RemoveLeftoverReplacements(kSaveFile);
+  const int removed = RemoveLeftoverReplacements(path.c_str());
   if (removed > 0) {
     KitLog("High score: removed %d unfinished %s.XXXXXX file%s of an "
            "interrupted save", removed, kSaveFile, removed == 1 ? "" : "s");
@@ -87,7 +87,8 @@ bool ReadHighScoreBytes(unsigned char (&bytes)[12]) {
   RecordImage image = ImageOf(HighScoreRecord{});
   std::size_t got = 0;
   FileError error;
-  const bool exists = ReadFileStart(kSaveFile, image.data(), image.size(), got, error) != 1;
+  const bool exists =
+      ReadFileStart(UserFilePath(kSaveFile).c_str(), image.data(), image.size(), got, error) != 1;
   std::memcpy(bytes, image.data(), image.size());
   return exists;
 }
