@@ -109,13 +109,13 @@ std::string RoundedDigits(double magnitude, std::size_t precision, bool alternat
 // Longer precisions are refused.
 constexpr int kMaxPrecision = 100000;
 
-struct Spec {
+struct Conversion {
   bool left, plus, space, alternate, zero, upper;
   int width;      // -1: none
   int precision;  // -1: none
 };
 
-std::string Reference(double value, const Spec& s) {
+std::string Reference(double value, const Conversion& s) {
   std::string sign, body;
   const bool nan = std::isnan(value);
   const bool finite = std::isfinite(value);
@@ -162,7 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if ((data[9] & 0x20) != 0) raw_precision *= 100;
   if ((data[9] & 0x80) != 0) raw_precision = -1 - raw_precision;
   const std::uint8_t flags = data[10];
-  Spec spec{(flags & 1) != 0,  (flags & 2) != 0,  (flags & 4) != 0,
+  Conversion conversion{(flags & 1) != 0,  (flags & 2) != 0,  (flags & 4) != 0,
             (flags & 8) != 0,  (flags & 16) != 0, (flags & 32) != 0,
             (flags & 64) != 0 ? data[11] : -1, raw_precision};
   // Precision as a literal ("%.12f") or through '*', where a negative one
@@ -170,17 +170,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool literal_precision = (flags & 128) != 0 && raw_precision >= 0;
 
   std::string format = "%";
-  if (spec.left) format += '-';
-  if (spec.plus) format += '+';
-  if (spec.space) format += ' ';
-  if (spec.alternate) format += '#';
-  if (spec.zero) format += '0';
-  if (spec.width >= 0) format += std::to_string(spec.width);
+  if (conversion.left) format += '-';
+  if (conversion.plus) format += '+';
+  if (conversion.space) format += ' ';
+  if (conversion.alternate) format += '#';
+  if (conversion.zero) format += '0';
+  if (conversion.width >= 0) format += std::to_string(conversion.width);
   format += literal_precision ? "." + std::to_string(raw_precision) : ".*";
-  format += spec.upper ? "F" : "f";
+  format += conversion.upper ? "F" : "f";
 
   const bool refused = raw_precision > kMaxPrecision;
-  const std::string expected = refused ? "" : Reference(value, spec);
+  const std::string expected = refused ? "" : Reference(value, conversion);
   const std::size_t buffer_size =
       static_cast<std::size_t>(data[12] | data[13] << 8) % (expected.size() + 2);
   // Exactly buffer_size bytes, so a write past it is caught.
