@@ -31,39 +31,14 @@
 #include <cstring>
 #include <string>
 
+#include "core/one_copy_name.h"
 #include "kit_log.h"
 
 namespace {
 
-constexpr size_t kMaxNameLength = 200;  // well below NAME_MAX
-
-// The lock file's name: the identity with unsafe bytes as %XX, and a hash
-// instead of the tail when it would be too long.
+// The lock file's name, safe as one path element.
 std::string LockFileName(const char* identity) {
-  std::string encoded;
-  std::uint64_t hash = 1469598103934665603ull;  // FNV-1a
-  const auto* bytes = reinterpret_cast<const unsigned char*>(identity);
-  for (const unsigned char* p = bytes; *p != 0; ++p) {
-    hash = (hash ^ *p) * 1099511628211ull;
-    bool plain = (*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') ||
-                 (*p >= '0' && *p <= '9') || *p == '.' || *p == '_' ||
-                 *p == '-';
-    if (plain) {
-      encoded += static_cast<char>(*p);
-    } else {
-      char hex[4];
-      std::snprintf(hex, sizeof hex, "%%%02X", *p);
-      encoded += hex;
-    }
-  }
-  if (encoded.size() > kMaxNameLength) {
-    char tail[24];
-    std::snprintf(tail, sizeof tail, "~%016llx",
-                  static_cast<unsigned long long>(hash));
-    encoded.resize(kMaxNameLength);
-    encoded += tail;
-  }
-  return "pelora-kit-" + encoded + ".lock";
+  return "pelora-kit-" + OneCopyName(identity) + ".lock";
 }
 
 // Opens name (relative to parent_fd, or absolute) as a directory that only
