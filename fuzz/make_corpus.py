@@ -155,6 +155,12 @@ def pictures():
         ">IIBBBBB", 5, 3, 8, 3, 0, 0, 0)) + good[33:]
     files["broken-bad-depth.png"] = SIGNATURE + chunk(b"IHDR", struct.pack(
         ">IIBBBBB", 5, 3, 3, 2, 0, 0, 0)) + good[33:]
+    # Found by fuzzing: an ancillary chunk whose length reads as 1.2 GB,
+    # which libpng once tried to hold in memory whole.
+    files["found-huge-chunk-length.png"] = bytes.fromhex(
+        "89504e470d0a1a0a0000000d49484452000000050000000301030000"
+        "0061f857bb0000000e7342495450" "4e0000000100000001080200"
+        "0001e7704f4800000e73504c54450000ffff454e4260")
     files["broken-short-idat-data.png"] = SIGNATURE + good[8:33] + chunk(
         b"IDAT", zlib.compress(b"\x00" * 7)) + chunk(b"IEND", b"")
     files["trailing-bytes.png"] = good + b"after the end"

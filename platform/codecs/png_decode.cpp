@@ -76,6 +76,10 @@ bool ReadRows(png_structp png, png_bytepp rows) {
   return true;
 }
 
+// The largest chunk held in memory at once: far above any text or profile
+// chunk of a real picture; image data is streamed, never held whole.
+constexpr png_alloc_size_t kChunkMaxBytes = 8u << 20;
+
 // Decodes an open file that starts with the 8-byte PNG signature.
 bool DecodeAfterSignature(std::FILE* file, KitImage* out, std::string* error) {
   PngSource source{file, {""}};
@@ -93,6 +97,14 @@ bool DecodeAfterSignature(std::FILE* file, KitImage* out, std::string* error) {
   }
   png_set_read_fn(png, &source, ReadFromFile);
   png_set_sig_bytes(png, 8);
+  // Ancillary chunks other than tRNS mean nothing to our pictures; libpng
+  // would read some (sPLT, iCCP, text) into memory at their declared
+  // length, so a damaged length asked for gigabytes. Skipped, they are only
+  // read past.
+  static constexpr png_byte kKeptChunks[] = "tRNS";
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_AS_DEFAULT, kKeptChunks, 1);
+  png_set_chunk_malloc_max(png, kChunkMaxBytes);
 
   bool ok = false;
   PngHeader header{};
