@@ -143,6 +143,10 @@ game_pid=""
 [ "$status" -eq 0 ] || fail "the copy after a killed one ended with $status"
 echo "window check: a killed copy leaves the next one free to start"
 
+# Wine may let an ended copy's process go a little after its launcher; until
+# it has, the one-copy mutex rightly refuses the next copy.
+wait_for 20 sh -c '! pgrep -f "pelora[.]exe" >/dev/null' || fail "an earlier copy is still running"
+
 # Started from a folder without picture/: the pictures beside pelora.exe,
 # savedata.dat and Log.txt in the player's %APPDATA%\pelora, nothing left in
 # the folder it was started from.
