@@ -1,5 +1,7 @@
 #include "kit_files.h"
 
+#include "core/replacement_name.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -94,11 +96,6 @@ int CheckExisting(const std::string& path, int& mode, FileError& error) {
   return 0;
 }
 
-// The new file's name is the target's, a dot and six of these.
-constexpr char kLetters[] =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-constexpr std::size_t kSuffixLength = 6;
-
 // A fresh file beside the target, named as mkstemp would but created 0644
 // less umask like any new file; O_EXCL is what guarantees no clash.
 int CreateBeside(const std::string& target, std::string& temp, FileError& error) {
@@ -108,29 +105,13 @@ int CreateBeside(const std::string& target, std::string& temp, FileError& error)
           std::chrono::steady_clock::now().time_since_epoch().count()) ^
       (static_cast<std::uint64_t>(getpid()) << 32);
   for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
-    std::string suffix(kSuffixLength, 'X');
-    std::uint64_t digits = seed;
-    for (char& letter : suffix) {
-      letter = kLetters[digits % (sizeof kLetters - 1)];
-      digits /= sizeof kLetters - 1;
-    }
-    temp = stem + suffix;
+    temp = stem + ReplacementSuffix(seed);
     const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd >= 0) return fd;
     if (errno != EEXIST) return Fail(error, "cannot create the new file", temp);
     seed += 7777;
   }
   return Fail(error, "cannot create the new file", temp);
-}
-
-// Whether entry is stem followed by a suffix CreateBeside could have made.
-bool IsOurNewFile(const std::string& entry, const std::string& stem) {
-  if (entry.size() != stem.size() + kSuffixLength) return false;
-  if (entry.compare(0, stem.size(), stem) != 0) return false;
-  for (std::size_t i = stem.size(); i < entry.size(); ++i) {
-    if (entry[i] == '\0' || std::strchr(kLetters, entry[i]) == nullptr) return false;
-  }
-  return true;
 }
 
 // Writes every byte, going on after short writes and interruptions.
@@ -220,7 +201,7 @@ int RemoveLeftoverReplacements(const char* name) {
   int removed = 0;
   const uid_t user = geteuid();
   while (const dirent* entry = readdir(folder)) {
-    if (!IsOurNewFile(entry->d_name, stem)) continue;
+    if (!IsReplacementName(entry->d_name, stem)) continue;
     // Looked at without following a link, and removed by the same name.
     struct stat info;
     if (fstatat(dirfd(folder), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;

@@ -9,14 +9,13 @@
 #include <string>
 
 #include "kit_files.h"
+
+#include "core/replacement_name.h"
 #include "windows/wide_path.h"
 
 namespace {
 
 constexpr int kMaxNameAttempts = 100;
-constexpr std::size_t kSuffixLength = 6;
-constexpr char kLetters[] =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 // Records the last error with what was being done; always -1.
 int Fail(FileError& error, const char* action, const std::string& path,
@@ -58,13 +57,7 @@ HANDLE CreateBeside(const std::string& name, std::string& temp, FileError& error
   std::uint64_t seed = GetTickCount64() ^
                        (static_cast<std::uint64_t>(GetCurrentProcessId()) << 32);
   for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
-    std::string suffix(kSuffixLength, 'X');
-    std::uint64_t digits = seed;
-    for (char& letter : suffix) {
-      letter = kLetters[digits % 62];
-      digits /= 62;
-    }
-    temp = name + "." + suffix;
+    temp = name + "." + ReplacementSuffix(seed);
     HANDLE file = CreateFileW(WidePath(temp.c_str()).c_str(), GENERIC_WRITE, 0,
                               nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) return file;
@@ -96,16 +89,6 @@ int FillAndClose(HANDLE file, const std::string& temp, const unsigned char* byte
   if (status == 0 && !FlushFileBuffers(file)) status = Fail(error, "cannot flush", temp);
   if (!CloseHandle(file) && status == 0) status = Fail(error, "cannot close", temp);
   return status;
-}
-
-// Whether a folder entry is a new file CreateBeside made for stem + suffix.
-bool IsOurNewFile(const std::string& entry, const std::string& stem) {
-  if (entry.size() != stem.size() + kSuffixLength) return false;
-  if (entry.compare(0, stem.size(), stem) != 0) return false;
-  for (std::size_t i = stem.size(); i < entry.size(); ++i) {
-    if (entry[i] == '\0' || std::strchr(kLetters, entry[i]) == nullptr) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -146,7 +129,7 @@ int RemoveLeftoverReplacements(const char* name) {
         FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_READONLY;
     if ((entry.dwFileAttributes & kNotOurs) != 0) continue;
     const std::string entry_name = Utf8Of(entry.cFileName);
-    if (!IsOurNewFile(entry_name, stem)) continue;
+    if (!IsReplacementName(entry_name, stem)) continue;
     const std::string leftover = folder + "\\" + entry_name;
     if (DeleteFileW(WidePath(leftover.c_str()).c_str())) ++removed;
   } while (FindNextFileW(search, &entry));

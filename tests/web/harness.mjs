@@ -19,7 +19,7 @@ const types = {
 // A static server for the page folder on a port the system picks.
 export async function servePage(dir = pageDir) {
   const server = createServer((request, response) => {
-    const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+    const path = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
     const file = normalize(join(dir, path === '/' ? 'index.html' : path));
     try {
       if (!file.startsWith(dir) || !statSync(file).isFile()) throw new Error();
