@@ -17,8 +17,7 @@ int StartGame(Game& game) {
   SetDrawTarget(kBackBuffer);
   SetCursorVisible(1);
   game.assets.text_colour = MakeTextColour();
-  game.fruit = LoadFruitPictures();
-  ResetThrow(game.throw_state, Phase::Ready, game.fruit);
+  ResetThrow(game.throw_state, Phase::Ready);
   LoadSceneImages(game.assets);
   game.assets.hud_font = MakeHudFont();
   LoadHighScore(game.record);
@@ -30,7 +29,7 @@ int StartGame(Game& game) {
 void RunFrame(Game& game) {
   ClearScreen();
   ReadFrameInput(game.input);
-  StepThrow(game.throw_state, game.record, game.input, game.fruit);
+  StepThrow(game.throw_state, game.record, game.input);
   FollowCamera(game.throw_state);
   DrawScene(game.throw_state, game.assets);
   DrawTexts(game.throw_state, game.record, game.assets);

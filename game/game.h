@@ -10,7 +10,6 @@
 struct Game {
   ThrowState throw_state;
   FrameInput input;
-  FruitPictures fruit;
   SceneAssets assets;
   HighScoreRecord record;
 };

@@ -31,14 +31,14 @@ void StepFalling(ThrowState& state, const FrameInput& input) {
   if (state.fruit_y > kWrapBelow) state.fruit_y = kWrapTo;
 }
 
-void StepHolding(ThrowState& state, const FruitPictures& fruit) {
+void StepHolding(ThrowState& state) {
   // Read here, not from the frame input: any button charges, and a release
   // must show in two readings before the wind-up starts.
   if (ReadMouseButtons() != 0) {
     state.fruit_y = state.catch_y;
     state.power += kPowerPerFrame;
     if (state.power > kCrushAbove) {
-      state.fruit_image = fruit.broken;
+      state.fruit_broken = true;
       state.crushed = 1;
       state.phase = Phase::Result;
     }
@@ -67,8 +67,7 @@ void StepWindingUp(ThrowState& state, const FrameInput& input) {
   }
 }
 
-void StepFlying(ThrowState& state, HighScoreRecord& record,
-                const FruitPictures& fruit) {
+void StepFlying(ThrowState& state, HighScoreRecord& record) {
   state.vel_y += kGravity;
   state.fruit_x += state.vel_x;
   state.fruit_y += state.vel_y;
@@ -77,7 +76,7 @@ void StepFlying(ThrowState& state, HighScoreRecord& record,
     record.best_x = static_cast<float>(state.fruit_x);
   }
   if (state.fruit_y > kGround) {
-    state.fruit_image = fruit.broken;
+    state.fruit_broken = true;
     state.landing_x = state.fruit_x;
     SaveHighScore(record);
     state.phase = Phase::Result;
@@ -98,17 +97,9 @@ const char* PhaseName(Phase phase) {
   return "Unknown";
 }
 
-FruitPictures LoadFruitPictures() {
-  FruitPictures fruit;
-  fruit.whole = LoadImageFile("picture/pelora.png");
-  fruit.broken = LoadImageFile("picture/brokenpelora.png");
-  return fruit;
-}
-
-void ResetThrow(ThrowState& state, Phase phase, const FruitPictures& fruit) {
+void ResetThrow(ThrowState& state, Phase phase) {
   state = ThrowState{};  // the record's initialisers are the start values
   state.phase = phase;
-  state.fruit_image = fruit.whole;
 }
 
 void ReadFrameInput(FrameInput& input) {
@@ -122,17 +113,17 @@ void ReadFrameInput(FrameInput& input) {
 }
 
 void StepThrow(ThrowState& state, HighScoreRecord& record,
-               const FrameInput& input, const FruitPictures& fruit) {
+               const FrameInput& input) {
   switch (state.phase) {
     case Phase::Ready:
       if (JustPressed(input)) state.phase = Phase::Falling;
       break;
     case Phase::Falling: StepFalling(state, input); break;
-    case Phase::Holding: StepHolding(state, fruit); break;
+    case Phase::Holding: StepHolding(state); break;
     case Phase::WindingUp: StepWindingUp(state, input); break;
-    case Phase::Flying: StepFlying(state, record, fruit); break;
+    case Phase::Flying: StepFlying(state, record); break;
     case Phase::Result:
-      if (JustPressed(input)) ResetThrow(state, Phase::Falling, fruit);
+      if (JustPressed(input)) ResetThrow(state, Phase::Falling);
       break;
   }
 }

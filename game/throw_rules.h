@@ -4,12 +4,10 @@
 #include "throw_state.h"
 #include "high_score.h"
 
-// Loads the whole and the broken fruit, in that order (start-up only).
-FruitPictures LoadFruitPictures();
 // Start values for every field, the given phase, and the whole fruit.
-void ResetThrow(ThrowState& state, Phase phase, const FruitPictures& fruit);
+void ResetThrow(ThrowState& state, Phase phase);
 // Reads the mouse position, then the buttons, into the frame input.
 void ReadFrameInput(FrameInput& input);
 // Advances the throw by exactly one step of the phase in force.
 void StepThrow(ThrowState& state, HighScoreRecord& record,
-               const FrameInput& input, const FruitPictures& fruit);
+               const FrameInput& input);

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 
-#include "kit_image.h"
 #include "throw_numbers.h"
 
 enum class Phase : std::int32_t {
@@ -35,14 +34,7 @@ struct ThrowState {
   double camera_y = 0.0;
   double landing_x = 0.0;      // fruit_x on the landing frame
   std::uint8_t crushed = 0;    // 1: the throw ended by over-charging
-  ImageHandle fruit_image = -1;  // whole or broken fruit
-};
-
-// Both fruit pictures, loaded once at start-up so that swapping them at a
-// crush, a landing or a restart never reads a file inside a frame.
-struct FruitPictures {
-  ImageHandle whole = -1;
-  ImageHandle broken = -1;
+  bool fruit_broken = false;   // crushed or landed: drawn as the broken fruit
 };
 
 struct FrameInput {

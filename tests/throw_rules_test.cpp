@@ -16,20 +16,19 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// One game's rule state, with pictures that are recognisable handles.
+// One game's rule state.
 struct Throw {
   ScratchDir dir;  // SaveHighScore writes savedata.dat here
   ThrowState state;
   FrameInput input;
   HighScoreRecord record;
-  FruitPictures fruit{7, 8};
 
-  Throw() { ResetThrow(state, Phase::Ready, fruit); }
+  Throw() { ResetThrow(state, Phase::Ready); }
 
   void Frame(int buttons, int x = 0, int y = 0) {
     HeadlessSetMouse(x, y, buttons);
     ReadFrameInput(input);
-    StepThrow(state, record, input, fruit);
+    StepThrow(state, record, input);
   }
   void Frames(int count, int buttons, int x = 0, int y = 0) {
     for (int i = 0; i < count; ++i) Frame(buttons, x, y);
@@ -135,7 +134,7 @@ TEST(ThrowRules, ChargingAndCrushing) {
     t.Frames(25, kMouseLeft);
     EXPECT_EQ(t.state.phase, Phase::Holding);
     EXPECT_EQ(t.state.power, 50);
-    EXPECT_EQ(t.state.fruit_image, t.fruit.whole);
+    EXPECT_FALSE(t.state.fruit_broken);
   }
   {
     Throw t;
@@ -145,7 +144,7 @@ TEST(ThrowRules, ChargingAndCrushing) {
     EXPECT_EQ(t.state.phase, Phase::Result);
     EXPECT_EQ(t.state.power, 52);
     EXPECT_EQ(t.state.crushed, 1);
-    EXPECT_EQ(t.state.fruit_image, t.fruit.broken);
+    EXPECT_TRUE(t.state.fruit_broken);
     EXPECT_EQ(t.record.best_x, -9700.0f);
     EXPECT_EQ(t.state.landing_x, 0.0);
     EXPECT_EQ(ReadFileBytes("savedata.dat"), "") << "a crush saves nothing";
@@ -170,7 +169,7 @@ TEST(ThrowRules, AReleaseMustShowInTwoReadings) {
     HeadlessSetMouse(0, 0, 0);
     ReadFrameInput(t.input);
     HeadlessQueueButtonReadings(c.readings);
-    StepThrow(t.state, t.record, t.input, t.fruit);
+    StepThrow(t.state, t.record, t.input);
     EXPECT_EQ(t.state.phase, c.phase) << c.what;
     EXPECT_EQ(t.state.power, c.power) << c.what;
   }
@@ -249,7 +248,7 @@ TEST(ThrowRules, WorkedFlights) {
     EXPECT_EQ(t.state.phase, Phase::Result) << c.what;
     EXPECT_EQ(t.state.landing_x, t.state.fruit_x) << c.what;
     EXPECT_EQ(Distance(t.state.landing_x), c.distance) << c.what;
-    EXPECT_EQ(t.state.fruit_image, t.fruit.broken) << c.what;
+    EXPECT_TRUE(t.state.fruit_broken) << c.what;
   }
 }
 
@@ -291,6 +290,7 @@ TEST(ThrowRules, OnlyAPressBegunAfterTheEndRestarts) {
   for (int i = 0; i < 11; ++i) t.Frame(0);
   t.Frame(kMouseLeft);  // pressed on the landing frame itself
   ASSERT_EQ(t.state.phase, Phase::Result);
+  EXPECT_TRUE(t.state.fruit_broken);
   t.Frames(5, kMouseLeft);
   EXPECT_EQ(t.state.phase, Phase::Result) << "a held press does not restart";
   t.Frame(kMouseRight);
@@ -303,7 +303,7 @@ TEST(ThrowRules, OnlyAPressBegunAfterTheEndRestarts) {
   EXPECT_EQ(t.state.windup_frames, 80);
   EXPECT_EQ(t.state.arm_angle, 0.0);
   EXPECT_EQ(t.state.landing_x, 0.0);
-  EXPECT_EQ(t.state.fruit_image, t.fruit.whole);
+  EXPECT_FALSE(t.state.fruit_broken);
   EXPECT_EQ(t.input.left_press_frames, 1) << "a restart leaves the input alone";
 }
 
