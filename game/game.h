@@ -4,7 +4,7 @@
 #pragma once
 
 #include "throw_state.h"
-#include "high_score.h"
+#include "high_score_record.h"
 #include "scene_assets.h"
 
 struct Game {

@@ -37,8 +37,19 @@ struct ThrowState {
   bool fruit_broken = false;   // crushed or landed: drawn as the broken fruit
 };
 
+// A frame reads the buttons three times, in this order: the first for the
+// left press, the second and third for a release while holding, which must
+// show in both.
+constexpr int kButtonReadings = 3;
+// The left button's bit in a reading, as the kit reports it; any bit set
+// is a button down.
+constexpr int kLeftButton = 1 << 0;
+
+// Everything a frame takes from the mouse, read once before its step, so
+// that the rules themselves never touch the mouse.
 struct FrameInput {
   int mouse_x = 0;                    // cursor, back-buffer pixels
   int mouse_y = 0;
+  int buttons[kButtonReadings] = {};  // masks of the buttons down, in reading order
   std::int32_t left_press_frames = 0;  // consecutive frames the left is down
 };
