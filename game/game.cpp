@@ -1,5 +1,7 @@
 #include "game.h"
 
+#include "frame_input.h"
+#include "high_score.h"
 #include "throw_rules.h"
 #include "kit_lifetime.h"
 #include "kit_log.h"
@@ -17,8 +19,7 @@ int StartGame(Game& game) {
   SetDrawTarget(kBackBuffer);
   SetCursorVisible(1);
   game.assets.text_colour = MakeTextColour();
-  game.fruit = LoadFruitPictures();
-  ResetThrow(game.throw_state, Phase::Ready, game.fruit);
+  ResetThrow(game.throw_state, Phase::Ready);
   LoadSceneImages(game.assets);
   game.assets.hud_font = MakeHudFont();
   LoadHighScore(game.record);
@@ -30,7 +31,10 @@ int StartGame(Game& game) {
 void RunFrame(Game& game) {
   ClearScreen();
   ReadFrameInput(game.input);
-  StepThrow(game.throw_state, game.record, game.input, game.fruit);
+  // On the landing's own frame: a run closed in mid-flight saves nothing.
+  if (StepThrow(game.throw_state, game.record, game.input)) {
+    SaveHighScore(game.record);
+  }
   FollowCamera(game.throw_state);
   DrawScene(game.throw_state, game.assets);
   DrawTexts(game.throw_state, game.record, game.assets);

@@ -4,13 +4,12 @@
 #pragma once
 
 #include "throw_state.h"
-#include "high_score.h"
+#include "high_score_record.h"
 #include "scene_assets.h"
 
 struct Game {
   ThrowState throw_state;
   FrameInput input;
-  FruitPictures fruit;
   SceneAssets assets;
   HighScoreRecord record;
 };

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "kit_mouse.h"
 #include "throw_numbers.h"
 
 namespace {
@@ -31,18 +30,18 @@ void StepFalling(ThrowState& state, const FrameInput& input) {
   if (state.fruit_y > kWrapBelow) state.fruit_y = kWrapTo;
 }
 
-void StepHolding(ThrowState& state, const FruitPictures& fruit) {
-  // Read here, not from the frame input: any button charges, and a release
+void StepHolding(ThrowState& state, const FrameInput& input) {
+  // The later readings, not the first: any button charges, and a release
   // must show in two readings before the wind-up starts.
-  if (ReadMouseButtons() != 0) {
+  if (input.buttons[1] != 0) {
     state.fruit_y = state.catch_y;
     state.power += kPowerPerFrame;
     if (state.power > kCrushAbove) {
-      state.fruit_image = fruit.broken;
+      state.fruit_broken = true;
       state.crushed = 1;
       state.phase = Phase::Result;
     }
-  } else if (ReadMouseButtons() == 0) {
+  } else if (input.buttons[2] == 0) {
     state.phase = Phase::WindingUp;
   }
 }
@@ -67,8 +66,8 @@ void StepWindingUp(ThrowState& state, const FrameInput& input) {
   }
 }
 
-void StepFlying(ThrowState& state, HighScoreRecord& record,
-                const FruitPictures& fruit) {
+// true on the landing.
+bool StepFlying(ThrowState& state, HighScoreRecord& record) {
   state.vel_y += kGravity;
   state.fruit_x += state.vel_x;
   state.fruit_y += state.vel_y;
@@ -76,12 +75,11 @@ void StepFlying(ThrowState& state, HighScoreRecord& record,
   if (static_cast<double>(record.best_x) > state.fruit_x) {
     record.best_x = static_cast<float>(state.fruit_x);
   }
-  if (state.fruit_y > kGround) {
-    state.fruit_image = fruit.broken;
-    state.landing_x = state.fruit_x;
-    SaveHighScore(record);
-    state.phase = Phase::Result;
-  }
+  if (state.fruit_y <= kGround) return false;
+  state.fruit_broken = true;
+  state.landing_x = state.fruit_x;
+  state.phase = Phase::Result;
+  return true;
 }
 
 }  // namespace
@@ -98,22 +96,17 @@ const char* PhaseName(Phase phase) {
   return "Unknown";
 }
 
-FruitPictures LoadFruitPictures() {
-  FruitPictures fruit;
-  fruit.whole = LoadImageFile("picture/pelora.png");
-  fruit.broken = LoadImageFile("picture/brokenpelora.png");
-  return fruit;
-}
-
-void ResetThrow(ThrowState& state, Phase phase, const FruitPictures& fruit) {
+void ResetThrow(ThrowState& state, Phase phase) {
   state = ThrowState{};  // the record's initialisers are the start values
   state.phase = phase;
-  state.fruit_image = fruit.whole;
 }
 
-void ReadFrameInput(FrameInput& input) {
-  ReadMousePosition(&input.mouse_x, &input.mouse_y);
-  if ((ReadMouseButtons() & kMouseLeft) != 0) {
+void TakeFrameInput(FrameInput& input, int mouse_x, int mouse_y,
+                    const int (&buttons)[kButtonReadings]) {
+  input.mouse_x = mouse_x;
+  input.mouse_y = mouse_y;
+  for (int i = 0; i < kButtonReadings; ++i) input.buttons[i] = buttons[i];
+  if ((buttons[0] & kLeftButton) != 0) {
     // Saturates rather than overflowing after a very long hold.
     if (input.left_press_frames < INT32_MAX) input.left_press_frames += 1;
   } else {
@@ -121,18 +114,19 @@ void ReadFrameInput(FrameInput& input) {
   }
 }
 
-void StepThrow(ThrowState& state, HighScoreRecord& record,
-               const FrameInput& input, const FruitPictures& fruit) {
+bool StepThrow(ThrowState& state, HighScoreRecord& record,
+               const FrameInput& input) {
   switch (state.phase) {
     case Phase::Ready:
       if (JustPressed(input)) state.phase = Phase::Falling;
       break;
     case Phase::Falling: StepFalling(state, input); break;
-    case Phase::Holding: StepHolding(state, fruit); break;
+    case Phase::Holding: StepHolding(state, input); break;
     case Phase::WindingUp: StepWindingUp(state, input); break;
-    case Phase::Flying: StepFlying(state, record, fruit); break;
+    case Phase::Flying: return StepFlying(state, record);
     case Phase::Result:
-      if (JustPressed(input)) ResetThrow(state, Phase::Falling, fruit);
+      if (JustPressed(input)) ResetThrow(state, Phase::Falling);
       break;
   }
+  return false;
 }

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 
-#include "kit_image.h"
 #include "throw_numbers.h"
 
 enum class Phase : std::int32_t {
@@ -35,18 +34,22 @@ struct ThrowState {
   double camera_y = 0.0;
   double landing_x = 0.0;      // fruit_x on the landing frame
   std::uint8_t crushed = 0;    // 1: the throw ended by over-charging
-  ImageHandle fruit_image = -1;  // whole or broken fruit
+  bool fruit_broken = false;   // crushed or landed: drawn as the broken fruit
 };
 
-// Both fruit pictures, loaded once at start-up so that swapping them at a
-// crush, a landing or a restart never reads a file inside a frame.
-struct FruitPictures {
-  ImageHandle whole = -1;
-  ImageHandle broken = -1;
-};
+// A frame reads the buttons three times, in this order: the first for the
+// left press, the second and third for a release while holding, which must
+// show in both.
+constexpr int kButtonReadings = 3;
+// The left button's bit in a reading, as the kit reports it; any bit set
+// is a button down.
+constexpr int kLeftButton = 1 << 0;
 
+// Everything a frame takes from the mouse, read once before its step, so
+// that the rules themselves never touch the mouse.
 struct FrameInput {
   int mouse_x = 0;                    // cursor, back-buffer pixels
   int mouse_y = 0;
+  int buttons[kButtonReadings] = {};  // masks of the buttons down, in reading order
   std::int32_t left_press_frames = 0;  // consecutive frames the left is down
 };

@@ -2,11 +2,7 @@
 // little-endian binary32 values).
 #pragma once
 
-struct HighScoreRecord {
-  float reserved_first = -9700.0f;  // carried unchanged, file to file
-  float best_x = -9700.0f;          // smallest fruit_x reached in any flight
-  float reserved_last = -9700.0f;   // carried unchanged, file to file
-};
+#include "high_score_record.h"
 
 // Start values, then as many leading bytes as savedata.dat holds (up to 12);
 // a best_x that is not a finite number is taken as the start value (logged).

@@ -41,6 +41,8 @@ void DrawBackground(const ThrowState& state, ImageHandle image) {
 }  // namespace
 
 void LoadSceneImages(SceneAssets& assets) {
+  assets.fruit_image = LoadImageFile("picture/pelora.png");
+  assets.broken_fruit_image = LoadImageFile("picture/brokenpelora.png");
   assets.upper_arm_image = LoadImageFile("picture/armU.png");
   assets.lower_arm_image = LoadImageFile("picture/armD.png");
   assets.background_image = LoadImageFile("picture/back++.png");
@@ -58,7 +60,8 @@ void DrawScene(const ThrowState& state, const SceneAssets& assets) {
                  state.arm_angle, assets.upper_arm_image, 1, 0);
   DrawImagePivot(Trunc((state.fruit_x - state.camera_x) + kFruitAnchorOffset),
                  Trunc(state.fruit_y - state.camera_y), kFruitPivotX,
-                 kFruitPivotY, kFruitScale, state.arm_angle, state.fruit_image,
+                 kFruitPivotY, kFruitScale, state.arm_angle,
+                 state.fruit_broken ? assets.broken_fruit_image : assets.fruit_image,
                  1, 0);
   DrawImagePivot(shoulder_x, shoulder_y, kLowerArmPivotX, kLowerArmPivotY, 1.0,
                  state.arm_angle, assets.lower_arm_image, 1, 0);

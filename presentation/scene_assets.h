@@ -5,6 +5,8 @@
 #include "kit_text.h"
 
 struct SceneAssets {
+  ImageHandle fruit_image = -1;         // the whole fruit
+  ImageHandle broken_fruit_image = -1;  // after a crush or a landing
   ImageHandle upper_arm_image = -1;    // behind the fruit
   ImageHandle lower_arm_image = -1;    // in front of the fruit
   ImageHandle background_image = -1;   // 640 wide, row 9360 at height 0

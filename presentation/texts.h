@@ -4,7 +4,7 @@
 #include <string>
 
 #include "throw_state.h"
-#include "high_score.h"
+#include "high_score_record.h"
 #include "scene_assets.h"
 
 // Which kit operation draws a line, and so in which font.

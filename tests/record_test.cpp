@@ -1,4 +1,4 @@
-// pelora --record: the kit writes what the rules read, frame by frame, and
+// pelora --record: the kit writes what the frame reads, frame by frame, and
 // the recording replays to the same rows. Run here on the headless kit; the
 // window test records a game played in the real window.
 #include <gtest/gtest.h>
@@ -64,15 +64,18 @@ TEST(Recording, AWholeGameReplaysToTheSameRows) {
   ASSERT_TRUE(recording.starts_with("# test\n"));
   const std::vector<ScriptFrame> recorded = Parse(recording);
   ASSERT_EQ(recorded.size(), played.size()) << "a line per frame";
+  EXPECT_TRUE(recorded == played) << "its one-reading lines come back as they were";
   std::remove("savedata.dat");
   EXPECT_EQ(PlayFrames(recorded), rows);
   EXPECT_EQ(ReadFileBytes("savedata.dat"), saved);
 }
 
-TEST(Recording, KeepsEveryReadingTheRulesMadeAndNoOther) {
+// The frame reads the buttons three times, whatever the phase; the rules
+// use the second and third only while holding.
+TEST(Recording, KeepsTheFramesThreeReadings) {
   ScratchDir dir;
   // Start, fall to 340, catch, hold two frames, then release readings that
-  // bounce: the frame input, the hold's reading and its second look.
+  // bounce: the left press's reading, the hold's reading and its second look.
   std::string script = "1 1 1/0/1\n";
   for (int i = 0; i < 32; ++i) script += "0 0 0\n";
   script +=
@@ -81,20 +84,21 @@ TEST(Recording, KeepsEveryReadingTheRulesMadeAndNoOther) {
       "4 4 1/0/1\n"    // released, then down again: nothing changes
       "5 5 0/0/4\n"    // up twice, down at the third look: still holding
       "6 6 0\n"        // up in both readings: the wind-up starts
-      "7 7 0/4/4\n";   // winding up: one reading only
+      "7 7 0/4/4\n";   // winding up: the later readings go unused
   const std::vector<ScriptFrame> played = Parse(script);
   const std::string rows = PlayFrames(played, "game.rec");
   const std::string recording = ReadFileBytes("game.rec");
   EXPECT_EQ(PlayFrames(Parse(recording)), rows);
   const std::vector<std::string> lines = Lines(recording);
   ASSERT_EQ(lines.size(), 1 + played.size());
-  EXPECT_EQ(lines[1], "1 1 1") << "one reading outside Holding";
+  EXPECT_EQ(lines[1], "1 1 1/0/1") << "unused outside Holding, still kept";
+  EXPECT_EQ(lines[2], "0 0 0") << "readings that agree print short";
   EXPECT_EQ(lines[34], "2 2 1");
-  EXPECT_EQ(lines[35], "3 3 1") << "the third reading was never made";
+  EXPECT_EQ(lines[35], "3 3 1/1/0");
   EXPECT_EQ(lines[36], "4 4 1/0/1");
   EXPECT_EQ(lines[37], "5 5 0/0/4");
   EXPECT_EQ(lines[38], "6 6 0");
-  EXPECT_EQ(lines[39], "7 7 0");
+  EXPECT_EQ(lines[39], "7 7 0/4") << "a repeated last reading prints once";
 }
 
 TEST(Recording, HeaderGivesBackTheRecordAsItWasAtStartUp) {

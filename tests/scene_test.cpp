@@ -98,7 +98,7 @@ TEST(Scene, ArmAndFruitLayersAtRest) {
   Scene s;
   s.assets.upper_arm_image = AddFixture(400, 200, [](int, int) { return kUpperArm; });
   s.assets.lower_arm_image = AddFixture(400, 100, [](int, int) { return kLowerArm; });
-  s.state.fruit_image = AddFixture(66, 60, [](int, int) { return kFruit; });
+  s.assets.fruit_image = AddFixture(66, 60, [](int, int) { return kFruit; });
   s.state.fruit_y = 340.0;
   // The upper arm's top-left at (580 - 300, 364 - 96), the lower arm's 64
   // rows lower; the fruit's top-left at (fruit_x - 50, fruit_y - 60), 1.5x.
@@ -108,6 +108,19 @@ TEST(Scene, ArmAndFruitLayersAtRest) {
   EXPECT_EQ(s.Pixel(348, 331), kFruit) << "fruit over the upper arm";
   EXPECT_EQ(s.Pixel(300, 332), kLowerArm) << "lower arm over the fruit";
   EXPECT_EQ(s.Pixel(349, 300), kUpperArm) << "the fruit is 99 pixels wide";
+}
+
+TEST(Scene, TheStateSaysWhichFruitIsDrawn) {
+  constexpr std::uint32_t kBrokenFruit = 0xFF806000u;
+  Scene s;
+  s.assets.fruit_image = AddFixture(66, 60, [](int, int) { return kFruit; });
+  s.assets.broken_fruit_image =
+      AddFixture(66, 60, [](int, int) { return kBrokenFruit; });
+  s.state.fruit_y = 340.0;
+  s.state.fruit_broken = false;
+  EXPECT_EQ(s.Draw(250, 280), kFruit);
+  s.state.fruit_broken = true;
+  EXPECT_EQ(s.Draw(250, 280), kBrokenFruit);
 }
 
 TEST(Scene, AimLineOnlyWhileWindingUp) {
@@ -147,7 +160,7 @@ TEST(Scene, AMissingPictureLeavesOnlyItselfOut) {
   Scene s;
   s.assets.background_image = -1;
   s.assets.upper_arm_image = AddFixture(400, 200, [](int, int) { return kUpperArm; });
-  s.state.fruit_image = -1;
+  s.assets.fruit_image = -1;
   s.state.power = 50;
   EXPECT_EQ(s.Draw(280, 268), kUpperArm);
   EXPECT_EQ(s.Pixel(0, 0), kBlack);

@@ -1,35 +1,39 @@
-// The rules of a throw, driven frame by frame through the real input path:
-// the headless mouse, ReadFrameInput, StepThrow.
+// The rules of a throw, driven frame by frame as the game drives them:
+// TakeFrameInput, then StepThrow. Linked with the rules alone: no kit, no
+// files.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
-#include <vector>
 
-#include "headless.h"
-#include "kit_mouse.h"
-#include "test_support.h"
 #include "throw_rules.h"
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+// The kit's button bits, as the readings carry them.
+constexpr int kMouseLeft = 1 << 0;
+constexpr int kMouseRight = 1 << 1;
+constexpr int kMouseMiddle = 1 << 2;
 
-// One game's rule state, with pictures that are recognisable handles.
+// One game's rule state.
 struct Throw {
-  ScratchDir dir;  // SaveHighScore writes savedata.dat here
   ThrowState state;
   FrameInput input;
   HighScoreRecord record;
-  FruitPictures fruit{7, 8};
+  int landings = 0;  // steps that reported a landing
 
-  Throw() { ResetThrow(state, Phase::Ready, fruit); }
+  Throw() { ResetThrow(state, Phase::Ready); }
 
+  void Step(int x, int y, const int (&buttons)[kButtonReadings]) {
+    TakeFrameInput(input, x, y, buttons);
+    if (StepThrow(state, record, input)) ++landings;
+  }
+  // A frame whose three readings agree.
   void Frame(int buttons, int x = 0, int y = 0) {
-    HeadlessSetMouse(x, y, buttons);
-    ReadFrameInput(input);
-    StepThrow(state, record, input, fruit);
+    Step(x, y, {buttons, buttons, buttons});
   }
   void Frames(int count, int buttons, int x = 0, int y = 0) {
     for (int i = 0; i < count; ++i) Frame(buttons, x, y);
@@ -135,7 +139,7 @@ TEST(ThrowRules, ChargingAndCrushing) {
     t.Frames(25, kMouseLeft);
     EXPECT_EQ(t.state.phase, Phase::Holding);
     EXPECT_EQ(t.state.power, 50);
-    EXPECT_EQ(t.state.fruit_image, t.fruit.whole);
+    EXPECT_FALSE(t.state.fruit_broken);
   }
   {
     Throw t;
@@ -145,34 +149,60 @@ TEST(ThrowRules, ChargingAndCrushing) {
     EXPECT_EQ(t.state.phase, Phase::Result);
     EXPECT_EQ(t.state.power, 52);
     EXPECT_EQ(t.state.crushed, 1);
-    EXPECT_EQ(t.state.fruit_image, t.fruit.broken);
+    EXPECT_TRUE(t.state.fruit_broken);
     EXPECT_EQ(t.record.best_x, -9700.0f);
     EXPECT_EQ(t.state.landing_x, 0.0);
-    EXPECT_EQ(ReadFileBytes("savedata.dat"), "") << "a crush saves nothing";
+    EXPECT_EQ(t.landings, 0) << "a crush is no landing: nothing to save";
   }
 }
 
+// While holding, the second reading charges and a release must show in the
+// second and the third; the first is the left press's alone.
 TEST(ThrowRules, AReleaseMustShowInTwoReadings) {
   struct Case {
     const char* what;
-    std::vector<int> readings;  // what the step's own readings report
+    int readings[kButtonReadings];
     Phase phase;
     int power;
   } cases[] = {
-      {"held", {kMouseMiddle}, Phase::Holding, 4},
-      {"released in both readings", {0, 0}, Phase::WindingUp, 2},
-      {"down again on the second reading", {0, kMouseRight}, Phase::Holding, 2},
+      {"held", {kMouseMiddle, kMouseMiddle, kMouseMiddle}, Phase::Holding, 4},
+      {"released in all three", {0, 0, 0}, Phase::WindingUp, 2},
+      {"released in the second and third", {kMouseLeft, 0, 0}, Phase::WindingUp, 2},
+      {"down at the second only", {0, kMouseRight, 0}, Phase::Holding, 4},
+      {"down again at the third", {0, 0, kMouseRight}, Phase::Holding, 2},
   };
   for (const Case& c : cases) {
     Throw t;
     t.PressOnFallingFrame(33);
     t.Frame(kMouseLeft);
-    HeadlessSetMouse(0, 0, 0);
-    ReadFrameInput(t.input);
-    HeadlessQueueButtonReadings(c.readings);
-    StepThrow(t.state, t.record, t.input, t.fruit);
+    t.Step(0, 0, c.readings);
     EXPECT_EQ(t.state.phase, c.phase) << c.what;
     EXPECT_EQ(t.state.power, c.power) << c.what;
+  }
+}
+
+TEST(ThrowRules, TheLeftPressIsCountedByTheFirstReading) {
+  struct Case {
+    const char* what;
+    std::int32_t before;
+    int readings[kButtonReadings];
+    std::int32_t after;
+  } cases[] = {
+      {"pressed", 0, {kMouseLeft, 0, 0}, 1},
+      {"held on", 4, {kMouseLeft | kMouseRight, 0, 0}, 5},
+      {"up at the first reading", 4, {kMouseRight, kMouseLeft, kMouseLeft}, 0},
+      {"held for ever", INT32_MAX, {kMouseLeft, kMouseLeft, kMouseLeft}, INT32_MAX},
+  };
+  for (const Case& c : cases) {
+    FrameInput input;
+    input.left_press_frames = c.before;
+    TakeFrameInput(input, -5, 700, c.readings);
+    EXPECT_EQ(input.left_press_frames, c.after) << c.what;
+    EXPECT_EQ(input.mouse_x, -5) << c.what;
+    EXPECT_EQ(input.mouse_y, 700) << c.what;
+    for (int i = 0; i < kButtonReadings; ++i) {
+      EXPECT_EQ(input.buttons[i], c.readings[i]) << c.what << ", reading " << i;
+    }
   }
 }
 
@@ -249,15 +279,17 @@ TEST(ThrowRules, WorkedFlights) {
     EXPECT_EQ(t.state.phase, Phase::Result) << c.what;
     EXPECT_EQ(t.state.landing_x, t.state.fruit_x) << c.what;
     EXPECT_EQ(Distance(t.state.landing_x), c.distance) << c.what;
-    EXPECT_EQ(t.state.fruit_image, t.fruit.broken) << c.what;
+    EXPECT_TRUE(t.state.fruit_broken) << c.what;
+    EXPECT_EQ(t.landings, 1) << c.what;
   }
 }
 
-TEST(ThrowRules, BestXOnlyFallsAndIsSavedAtTheLanding) {
+TEST(ThrowRules, BestXOnlyFallsAndTheLandingIsReported) {
   Throw t;
   t.ThrowWith(25, 520, 230);  // the long throw, past -9700
   float lowest = t.record.best_x;
   while (t.state.phase == Phase::Flying) {
+    EXPECT_EQ(t.landings, 0) << "reported on the landing step only";
     t.Frame(kMouseLeft, 0, 0);  // buttons and motion in flight change nothing
     EXPECT_LE(t.record.best_x, lowest);
     lowest = t.record.best_x;
@@ -265,14 +297,11 @@ TEST(ThrowRules, BestXOnlyFallsAndIsSavedAtTheLanding) {
       EXPECT_EQ(t.record.best_x, static_cast<float>(t.state.fruit_x));
     }
   }
+  EXPECT_EQ(t.landings, 1);
   EXPECT_EQ(t.record.best_x, static_cast<float>(t.state.landing_x))
-      << "the landing frame's own position is the record";
-  HighScoreRecord saved;
-  LoadHighScore(saved);
-  EXPECT_EQ(saved.best_x, t.record.best_x);
+      << "the landing frame's own position is the record to save";
 
-  // A shorter throw keeps the record, and its landing rewrites the same bytes.
-  const std::string before = ReadFileBytes("savedata.dat");
+  // A shorter throw keeps the record, and still reports its landing.
   t.Frame(0);
   t.Frame(kMouseLeft);
   ASSERT_EQ(t.state.phase, Phase::Falling);
@@ -282,7 +311,7 @@ TEST(ThrowRules, BestXOnlyFallsAndIsSavedAtTheLanding) {
   t.Frames(81, 0, 0, 400);
   t.FlyToLanding();
   EXPECT_EQ(t.record.best_x, lowest);
-  EXPECT_EQ(ReadFileBytes("savedata.dat"), before);
+  EXPECT_EQ(t.landings, 2);
 }
 
 TEST(ThrowRules, OnlyAPressBegunAfterTheEndRestarts) {
@@ -291,6 +320,7 @@ TEST(ThrowRules, OnlyAPressBegunAfterTheEndRestarts) {
   for (int i = 0; i < 11; ++i) t.Frame(0);
   t.Frame(kMouseLeft);  // pressed on the landing frame itself
   ASSERT_EQ(t.state.phase, Phase::Result);
+  EXPECT_TRUE(t.state.fruit_broken);
   t.Frames(5, kMouseLeft);
   EXPECT_EQ(t.state.phase, Phase::Result) << "a held press does not restart";
   t.Frame(kMouseRight);
@@ -303,7 +333,7 @@ TEST(ThrowRules, OnlyAPressBegunAfterTheEndRestarts) {
   EXPECT_EQ(t.state.windup_frames, 80);
   EXPECT_EQ(t.state.arm_angle, 0.0);
   EXPECT_EQ(t.state.landing_x, 0.0);
-  EXPECT_EQ(t.state.fruit_image, t.fruit.whole);
+  EXPECT_FALSE(t.state.fruit_broken);
   EXPECT_EQ(t.input.left_press_frames, 1) << "a restart leaves the input alone";
 }
 

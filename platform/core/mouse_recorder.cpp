@@ -72,7 +72,7 @@ void KitRecordButtons(int buttons) {
     recorder.readings[recorder.reading_count++] = buttons;
   } else if (buttons != recorder.readings[kMaxButtonReadings - 1] &&
              !recorder.extra_reading_logged) {
-    // The rules never read more often; the script could not say it.
+    // The game never reads more often; the script could not say it.
     KitLog("recording: frame %lld read the buttons more than %d times; "
            "only the first %d are kept",
            recorder.frames + 1, kMaxButtonReadings, kMaxButtonReadings);

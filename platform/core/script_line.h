@@ -5,8 +5,8 @@
 
 #include <cstddef>
 
-// The rules read the buttons at most three times in a frame: once for the
-// frame input, and twice more for a release while holding.
+// The game reads the buttons three times a frame: once for a left press,
+// and twice more for a release while holding.
 constexpr int kMaxButtonReadings = 3;
 
 // The later readings come last, so that {x, y, buttons, shot} still means

@@ -1,6 +1,6 @@
-// Mouse reading, polled (never queued) by the throw rules
-// (game/throw_rules.cpp): position and buttons once a frame for the frame
-// input, and the buttons once or twice more while a caught fruit is held.
+// Mouse reading, polled (never queued) once a frame before the rules step
+// (game/frame_input.cpp): the position, then the buttons three times, the
+// later two for a release while a caught fruit is held.
 #pragma once
 
 constexpr int kMouseLeft = 1 << 0;
