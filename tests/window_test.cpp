@@ -883,6 +883,55 @@ TEST_F(WindowTest, AtScale3TheMouseCatchesAimsAndThrowsAsAtScale1) {
   EXPECT_EQ(AwaitExit(game), 0);
 }
 
+// A tap of a touchpad or xdotool's click: press and release reach the game
+// between two of its frames, and the frame after them still sees the press.
+TEST_F(WindowTest, AClickBetweenTwoFramesStartsTheFallAndCatches) {
+  CopyGamePictures();
+  Program& game = Start(PELORA_GAME_PROBE, dir.path, true);
+  Window window = AwaitWindow(game.pid);
+  ASSERT_NE(window, 0u) << ReadFileBytes(dir.path + "/stderr.txt");
+  int origin_x = 0, origin_y = 0;
+  WindowOrigin(window, origin_x, origin_y);
+  XTestFakeMotionEvent(display, DefaultScreen(display), origin_x + 320, origin_y + 240,
+                       CurrentTime);
+  XSync(display, False);
+  const auto click = [&] {
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+  };
+  // The next frame that satisfies done; phase -1 when none does in time.
+  const auto await = [&](auto done) {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < deadline) {
+      const GameFrame frame = NextFrame(game.from_stdout);
+      if (frame.phase < 0) break;
+      if (done(frame)) return frame;
+    }
+    return GameFrame{};
+  };
+  ASSERT_EQ(await([](const GameFrame& f) { return f.phase == 0; }).phase, 0);
+  click();
+  ASSERT_EQ(await([](const GameFrame& f) { return f.phase != 0; }).phase, 1)
+      << "the click did not start the fall";
+
+  // At the top of the catch band the click lands a frame or two later,
+  // inside it. A pass the test was too slow for is tried again.
+  GameFrame caught;
+  for (int pass = 0; pass < 3 && caught.phase != 2; ++pass) {
+    const GameFrame above = await(
+        [](const GameFrame& f) { return f.phase == 1 && f.fruit_y >= 300 && f.fruit_y < 330; });
+    ASSERT_EQ(above.phase, 1) << "the fruit never came to the band";
+    click();
+    caught = await([](const GameFrame& f) { return f.phase != 1 || f.fruit_y < 0; });
+  }
+  EXPECT_EQ(caught.phase, 2) << "the click did not catch";
+  // Released at once: the wind-up follows.
+  EXPECT_EQ(await([](const GameFrame& f) { return f.phase != 2; }).phase, 3);
+  SendDeleteWindow(window);
+  EXPECT_EQ(AwaitExit(game), 0);
+}
+
 TEST_F(WindowTest, F11TogglesFullScreenAndTheMouseFollows) {
   Program& probe = Start(PELORA_PROBE, dir.path, true);
   Window window = AwaitWindow(probe.pid);

@@ -51,10 +51,14 @@ void HandleWindowEvent(SdlKit& kit, const SDL_WindowEvent& event) {
   }
 }
 
-// Text and mouse events are ignored: the mouse is polled. F11 switches to
-// full screen and back; no other key does anything.
+// Text and mouse events are ignored, but for the presses: the mouse is
+// polled, and a press is kept for the next frame's readings. F11 switches
+// to full screen and back; no other key does anything.
 void HandleEvent(SdlKit& kit, const SDL_Event& event) {
   switch (event.type) {
+    case SDL_MOUSEBUTTONDOWN:
+      kit.pressed_since_frame |= SDL_BUTTON(event.button.button);
+      break;
     case SDL_KEYDOWN:
       if (event.key.keysym.sym == SDLK_F11 && event.key.repeat == 0 &&
           event.key.windowID == SDL_GetWindowID(kit.window)) {

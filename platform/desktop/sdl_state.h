@@ -47,6 +47,10 @@ struct SdlKit {
   bool needs_repaint = false;
   bool cursor_visible = true;
   bool full_screen = false;
+  // SDL's button mask of the presses since the last frame: a click shorter
+  // than a frame is over before any reading polls it, so the next frame
+  // reads the button as held.
+  std::uint32_t pressed_since_frame = 0;
   int scale = 1;        // the window's client area is 640 x 480 times this
   ScreenFit fit;        // where the last frame went in the window
   FramePacing pacing;
