@@ -16,20 +16,31 @@ struct StepPacer {
   // multiple of 60 Hz: then every step waits exactly this many, as a 60 Hz
   // display always did. 0: no such multiple, steps follow their slots.
   int locked_retraces = 0;
+  // A display at 30 Hz or slower (within 3%): two steps each retrace, the
+  // first run but not shown. Slower than 30 Hz the game slows with it.
+  bool two_each_retrace = false;
   std::int64_t step_ns = 0;        // one step on screen
   std::int64_t next_slot_ns = -1;  // when the next step is due; -1 none yet
+  int skipped = 0;  // steps run but not shown since the last shown one
 };
 
 // The pacer for a display refreshing every retrace_ns (> 0).
 StepPacer StartStepPacing(std::int64_t retrace_ns);
-// How many retraces after the one at last_retrace_ns the next step should
+// How many retraces after the one at last_retrace_ns (the last shown step's)
+// the next step should
 // be shown: the retrace nearest its slot, but at least the next one, so
-// that no two steps share a retrace and none is skipped.
+// that none is skipped. 0 only on a display slower than 60 Hz, where the
+// step after this one is nearest the same retrace: this step is not shown,
+// the next runs at once and is shown in its place (never more than two
+// steps to a retrace).
 int RetracesForStep(const StepPacer& pacer, std::int64_t last_retrace_ns);
 // The step went on screen at shown_ns. Moves the slot on by one step; a step
-// shown more than half a step late (a long frame, a pause) starts the slots
-// again from it, so the game slows for that moment and never catches up.
+// shown more than half a step late (half a retrace more on a display slower
+// than the steps; a long frame, a pause) starts the slots again from it, so
+// the game slows for that moment and never catches up.
 void StepShown(StepPacer& pacer, std::int64_t shown_ns);
-// The steps per second the pacer aims at (the display's own rate when the
-// steps are locked to it).
+// The step ran without being shown (RetracesForStep said 0).
+void StepSkipped(StepPacer& pacer);
+// The steps per second the pacer aims at (from the display's own rate when
+// the steps are locked to it).
 double StepsPerSecond(const StepPacer& pacer);
