@@ -80,3 +80,39 @@ void StepShown(StepPacer& pacer, std::int64_t shown_ns) {
 double StepsPerSecond(const StepPacer& pacer) {
   return static_cast<double>(kNsPerSecond) / static_cast<double>(pacer.step_ns);
 }
+
+void SetRetracePeriod(StepClock& clock, std::int64_t period_ns) {
+  clock.period_ns = period_ns;
+  clock.steps = StartStepPacing(period_ns);
+  clock.last_shown_ns = -1;
+}
+
+int RetracesForNextStep(const StepClock& clock) {
+  return clock.last_shown_ns < 0 ? 1 : RetracesForStep(clock.steps, clock.last_shown_ns);
+}
+
+void StepDone(StepClock& clock, std::int64_t at_ns, bool shown) {
+  if (shown) {
+    StepShown(clock.steps, at_ns);
+  } else {
+    StepSkipped(clock.steps);
+  }
+  if (clock.steps_run++ > 0 && !clock.paused) {
+    const std::int64_t interval = at_ns - clock.last_shown_ns;
+    ++clock.timed_steps;
+    clock.timed_ns += interval;
+    if (shown && (clock.shortest_ns == 0 || interval < clock.shortest_ns)) {
+      clock.shortest_ns = interval;
+    }
+  }
+  clock.paused = false;
+  if (shown) {
+    ++clock.steps_shown;
+    clock.last_shown_ns = at_ns;
+  }
+}
+
+double StepsPerSecondRun(const StepClock& clock) {
+  if (clock.timed_steps < 1 || clock.timed_ns <= 0) return 0;
+  return static_cast<double>(clock.timed_steps) * 1e9 / static_cast<double>(clock.timed_ns);
+}

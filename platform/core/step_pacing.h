@@ -44,3 +44,29 @@ void StepSkipped(StepPacer& pacer);
 // The steps per second the pacer aims at (from the display's own rate when
 // the steps are locked to it).
 double StepsPerSecond(const StepPacer& pacer);
+
+// A backend's steps over a run: the pacer for the display's current rate,
+// the retrace of the last step shown, and the frame-rate summary that ends
+// Log.txt.
+struct StepClock {
+  std::int64_t period_ns = 0;       // one refresh of the display
+  StepPacer steps;                  // which retrace shows which step
+  std::int64_t last_shown_ns = -1;  // the last shown step's retrace; -1 none yet
+  bool paused = false;  // the game waited since the last step
+  // The summary, over steps that ran (paused time left out).
+  std::int64_t steps_run = 0;
+  std::int64_t steps_shown = 0;
+  std::int64_t timed_steps = 0;  // intervals between two running steps
+  std::int64_t timed_ns = 0;
+  std::int64_t shortest_ns = 0;  // between two shown steps
+};
+
+// The display now refreshes every period_ns (> 0): the slots start again
+// from the next step.
+void SetRetracePeriod(StepClock& clock, std::int64_t period_ns);
+// RetracesForStep for the next step: 1 for the first.
+int RetracesForNextStep(const StepClock& clock);
+// The step ended at at_ns, on screen or (RetracesForNextStep said 0) not.
+void StepDone(StepClock& clock, std::int64_t at_ns, bool shown);
+// Steps per second over the run, paused time left out; 0 before two steps.
+double StepsPerSecondRun(const StepClock& clock);

@@ -113,7 +113,7 @@ int SdlPumpEvents(SdlKit& kit) {
   // Paused: no frame runs until the window is active again. The back
   // buffer still holds the last frame, since the next one begins after us.
   while (!kit.closed && !IsActive(kit)) {
-    kit.pacing.paused = true;  // the frame-rate summary leaves this out
+    kit.pacing.clock.paused = true;  // the frame-rate summary leaves this out
     if (kit.needs_repaint) SdlShowBackBuffer(kit);
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, kPauseIdleMs) == 1) {
