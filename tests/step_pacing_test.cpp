@@ -155,3 +155,59 @@ TEST(StepPacing, ALongFrameSlowsTheGameWithoutCatchingUp) {
 }
 
 }  // namespace
+
+namespace {
+
+// Steps on a fake display for the given seconds from start_ns, as the
+// desktop backend runs them: a step not to be shown ends a little after
+// the last one, a shown one at its retrace. Returns the time it ends.
+std::int64_t RunSteps(StepClock& clock, double hz, double seconds, std::int64_t start_ns) {
+  const auto period = static_cast<std::int64_t>(1e9 / hz);
+  std::int64_t now = start_ns;
+  while (now < start_ns + static_cast<std::int64_t>(seconds * 1e9)) {
+    const int retraces = RetracesForNextStep(clock);
+    if (retraces == 0) {
+      StepDone(clock, now + 200000, false);
+    } else {
+      now += retraces * period;
+      StepDone(clock, now, true);
+    }
+  }
+  return now;
+}
+
+TEST(StepClock, TheSummaryTellsTheStepsPerSecondThatRan) {
+  // Steady clocks count from boot: a run starts hours into it.
+  constexpr std::int64_t kBoot = 3 * 3600 * kNsPerSecond;
+  struct Case {
+    const char* name;
+    double first_hz, then_hz;  // the display's rate, halfway changed to then_hz
+    bool pause_halfway;
+    double steps_per_second;
+  };
+  for (Case c : {Case{"60 Hz", 60, 60, false, 60}, Case{"50 Hz", 50, 50, false, 60},
+                 Case{"30 Hz", 30, 30, false, 60}, Case{"60 then 144 Hz", 60, 144, false, 60},
+                 Case{"144 then 50 Hz", 144, 50, false, 60},
+                 Case{"a pause halfway", 60, 60, true, 60}}) {
+    SCOPED_TRACE(c.name);
+    StepClock clock;
+    SetRetracePeriod(clock, static_cast<std::int64_t>(1e9 / c.first_hz));
+    std::int64_t now = RunSteps(clock, c.first_hz, 10, kBoot);
+    if (c.pause_halfway) {
+      clock.paused = true;
+      now += 5 * kNsPerSecond;
+    }
+    if (c.then_hz != c.first_hz) {
+      SetRetracePeriod(clock, static_cast<std::int64_t>(1e9 / c.then_hz));
+    }
+    RunSteps(clock, c.then_hz, 10, now);
+    EXPECT_NEAR(StepsPerSecondRun(clock), c.steps_per_second, 0.2);
+    EXPECT_NEAR(static_cast<double>(clock.timed_ns) / 1e9, 20, 0.1);
+    EXPECT_NEAR(static_cast<double>(clock.steps_run), 20 * c.steps_per_second, 3);
+    // Between two pictures: a step run at once and not shown is no frame
+    // of 0.2 ms.
+    EXPECT_GE(static_cast<double>(clock.shortest_ns) / 1e6, 13.8);
+  }
+}
+
+}  // namespace

@@ -98,14 +98,17 @@ void StepDone(StepClock& clock, std::int64_t at_ns, bool shown) {
     StepSkipped(clock.steps);
   }
   if (clock.steps_run++ > 0 && !clock.paused) {
-    const std::int64_t interval = at_ns - clock.last_shown_ns;
     ++clock.timed_steps;
-    clock.timed_ns += interval;
-    if (shown && (clock.shortest_ns == 0 || interval < clock.shortest_ns)) {
-      clock.shortest_ns = interval;
+    clock.timed_ns += at_ns - clock.last_step_ns;
+    if (shown && clock.last_shown_ns >= 0) {
+      const std::int64_t interval = at_ns - clock.last_shown_ns;
+      if (clock.shortest_ns == 0 || interval < clock.shortest_ns) {
+        clock.shortest_ns = interval;
+      }
     }
   }
   clock.paused = false;
+  clock.last_step_ns = at_ns;
   if (shown) {
     ++clock.steps_shown;
     clock.last_shown_ns = at_ns;

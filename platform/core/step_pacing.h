@@ -53,7 +53,10 @@ struct StepClock {
   StepPacer steps;                  // which retrace shows which step
   std::int64_t last_shown_ns = -1;  // the last shown step's retrace; -1 none yet
   bool paused = false;  // the game waited since the last step
-  // The summary, over steps that ran (paused time left out).
+  // The summary, over steps that ran (paused time left out). Timed from
+  // the last step, shown or not, and never from the retrace bookkeeping,
+  // which a new display rate starts again.
+  std::int64_t last_step_ns = -1;
   std::int64_t steps_run = 0;
   std::int64_t steps_shown = 0;
   std::int64_t timed_steps = 0;  // intervals between two running steps

@@ -5,7 +5,8 @@
 // (core/step_pacing.h): on a 60 Hz display that is every retrace, as
 // always; on a 144 Hz one every second or third. Between two steps the
 // previous picture is shown again, so the presents that wait for the
-// retrace stay the clock.
+// retrace stay the clock. On a display slower than 60 Hz some retraces run
+// two steps and show only the second.
 //
 // Where presents do not wait for the retrace (software renderer, virtual
 // displays, drivers that ignore the swap interval) we keep our own retrace:
@@ -180,6 +181,12 @@ void SdlReadRefreshRate(SdlKit& kit) {
       KitLog("display refresh rate %d Hz: the game steps %.2f times a second, "
              "every %d retrace%s", hz, StepsPerSecond(steps),
              steps.locked_retraces, steps.locked_retraces == 1 ? "" : "s");
+    } else if (steps.two_each_retrace) {
+      KitLog("display refresh rate %d Hz: the game steps %.2f times a second, "
+             "two each retrace", hz, StepsPerSecond(steps));
+    } else if (steps.retrace_ns > steps.step_ns) {
+      KitLog("display refresh rate %d Hz: the game steps %.2f times a second, "
+             "two at some retraces", hz, StepsPerSecond(steps));
     } else {
       KitLog("display refresh rate %d Hz: the game steps %.2f times a second, "
              "each at the retrace nearest its time", hz, StepsPerSecond(steps));
@@ -229,6 +236,12 @@ void SdlChoosePacing(SdlKit& kit) {
 int SdlPresentStep(SdlKit& kit) {
   FramePacing& pacing = kit.pacing;
   const int retraces = RetracesForNextStep(pacing.clock);
+  if (retraces == 0) {
+    // A display slower than the game: the next step shares this one's
+    // retrace and is shown in its place.
+    StepDone(pacing.clock, NowNs(), false);
+    return 0;
+  }
   int result = 0;
   // Paced even when showing failed, so that the game never races.
   const std::int64_t shown = pacing.own ? ShowOnOwnGrid(kit, retraces, result)
@@ -240,9 +253,10 @@ int SdlPresentStep(SdlKit& kit) {
 void SdlLogFrameRate(const SdlKit& kit) {
   const StepClock& clock = kit.pacing.clock;
   if (clock.timed_steps < 1 || clock.timed_ns <= 0) return;
-  KitLog("%lld frames ran in %.2f s, paused time left out: %.2f frames per "
-         "second, shortest frame %.2f ms (%s pacing)",
+  KitLog("%lld frames ran (%lld shown) in %.2f s, paused time left out: %.2f "
+         "frames per second, shortest between two shown %.2f ms (%s pacing)",
          static_cast<long long>(clock.steps_run),
+         static_cast<long long>(clock.steps_shown),
          static_cast<double>(clock.timed_ns) / 1e9, StepsPerSecondRun(clock),
          Milliseconds(clock.shortest_ns), kit.pacing.own ? "own" : "retrace");
 }
