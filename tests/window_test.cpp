@@ -32,6 +32,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#ifdef PELORA_HAVE_XSS
+#include <X11/extensions/scrnsaver.h>
+#endif
 #include <X11/keysym.h>
 
 extern char** environ;
@@ -517,6 +520,65 @@ TEST_F(WindowTest, NoFrameRunsWhileTheFocusIsElsewhere) {
   SendDeleteWindow(window);
   EXPECT_EQ(AwaitExit(probe), 0);
   XDestroyWindow(display, other);
+}
+
+// A player who leaves the game in the background gets a machine that can
+// blank and sleep: the screen saver is held off only while the game runs.
+// Seen as the X server sees it, with its saver set to start after 1 s idle.
+TEST_F(WindowTest, TheScreenSaverIsHeldOffOnlyWhileTheGameHasTheFocus) {
+#ifndef PELORA_HAVE_XSS
+  GTEST_SKIP() << "built without libXss (apt-get install libxss-dev)";
+#else
+  int event_base = 0, error_base = 0;
+  if (!XScreenSaverQueryExtension(display, &event_base, &error_base)) {
+    GTEST_SKIP() << "the X server has no screen-saver extension";
+  }
+  Program& probe = Start(PELORA_PROBE, dir.path, true);
+  Window window = AwaitWindow(probe.pid);
+  ASSERT_NE(window, 0u);
+  Window other = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 50, 50,
+                                     0, 0, 0);
+  XMapWindow(display, other);
+  XSetInputFocus(display, window, RevertToParent, CurrentTime);
+  XSync(display, False);
+  std::this_thread::sleep_for(500ms);  // SDL settles focus changes late
+  ASSERT_FALSE(AskMouse(probe).empty());
+
+  int timeout = 0, interval = 0, blanking = 0, exposures = 0;
+  XGetScreenSaver(display, &timeout, &interval, &blanking, &exposures);
+  XSetScreenSaver(display, 1, 0, DontPreferBlanking, AllowExposures);
+  XSync(display, False);
+  XScreenSaverInfo* info = XScreenSaverAllocInfo();
+  const auto saver_on = [&] {
+    return XScreenSaverQueryInfo(display, DefaultRootWindow(display), info) != 0 &&
+           info->state == ScreenSaverOn;
+  };
+  // Whether the saver is on (or off) within the given time.
+  const auto saver_comes = [&](bool on, std::chrono::milliseconds within) {
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    while (saver_on() != on && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(50ms);
+    }
+    return saver_on() == on;
+  };
+
+  EXPECT_FALSE(saver_comes(true, 2500ms)) << "the saver started while the game ran";
+  XSetInputFocus(display, other, RevertToParent, CurrentTime);
+  XSync(display, False);
+  EXPECT_TRUE(saver_comes(true, 5000ms)) << "the saver was held off while the game waited; log:\n" << ReadFileBytes(dir.path + "/Log.txt");
+  XSetInputFocus(display, window, RevertToParent, CurrentTime);
+  XSync(display, False);
+  EXPECT_TRUE(saver_comes(false, 5000ms)) << "the saver stayed on once the game went on";
+  EXPECT_FALSE(saver_comes(true, 2500ms)) << "the saver started once the game went on";
+  const std::string log = ReadFileBytes(dir.path + "/Log.txt");
+  EXPECT_NE(log.find("focus lost"), std::string::npos) << log;
+
+  XFree(info);
+  XSetScreenSaver(display, timeout, interval, blanking, exposures);
+  XForceScreenSaver(display, ScreenSaverReset);
+  XDestroyWindow(display, other);
+  XSync(display, False);
+#endif
 }
 
 // The game's state as the recording so far says it is: the recording

@@ -5,6 +5,7 @@
 
 #include "core/mouse_recorder.h"
 #include "desktop/sdl_present.h"
+#include "desktop/sdl_screen_saver.h"
 #include "kit_log.h"
 
 namespace {
@@ -108,8 +109,10 @@ void SdlToggleFullScreen(SdlKit& kit) {
 
 int SdlPumpEvents(SdlKit& kit) {
   HandleWaitingEvents(kit);
+  if (kit.closed || IsActive(kit)) return kit.closed ? -1 : 0;
   // A pause may last until the game is killed: what was recorded goes out.
-  if (!kit.closed && !IsActive(kit)) KitRecordFlush();
+  KitRecordFlush();
+  SdlHoldOffScreenSaver(kit, false);
   // Paused: no frame runs until the window is active again. The back
   // buffer still holds the last frame, since the next one begins after us.
   while (!kit.closed && !IsActive(kit)) {
@@ -121,5 +124,7 @@ int SdlPumpEvents(SdlKit& kit) {
       HandleWaitingEvents(kit);
     }
   }
-  return kit.closed ? -1 : 0;
+  if (kit.closed) return -1;
+  SdlHoldOffScreenSaver(kit, true);
+  return 0;
 }
