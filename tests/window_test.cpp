@@ -341,6 +341,131 @@ TEST_F(WindowTest, ASecondCopyEndsAtOnceAndTheFirstGoesOn) {
   EXPECT_EQ(AwaitExit(started[0]), 0);
 }
 
+// The window that the window manager says is active, or 0.
+Window ActiveWindow(Display* display) {
+  Atom active = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+  Atom type;
+  int format;
+  unsigned long items = 0, after;
+  unsigned char* data = nullptr;
+  Window window = 0;
+  if (XGetWindowProperty(display, DefaultRootWindow(display), active, 0, 1, False, XA_WINDOW,
+                         &type, &format, &items, &after, &data) == Success &&
+      data != nullptr && items == 1) {
+    window = static_cast<Window>(*reinterpret_cast<unsigned long*>(data));
+  }
+  if (data != nullptr) XFree(data);
+  return window;
+}
+
+// Whether the active window becomes window within the test's patience.
+bool AwaitActive(Display* display, Window window) {
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (ActiveWindow(display) != window) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+// What a task bar does when the player picks a window.
+void Activate(Display* display, Window window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = 2;  // from a pager: no focus-stealing rules apply
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, DefaultRootWindow(display), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XFlush(display);
+}
+
+// Under a window manager the player who starts the game again, not seeing
+// it behind other windows or minimised, is shown the copy that runs.
+TEST_F(WindowTest, ASecondCopyBringsTheFirstToTheFront) {
+  const std::string manager = "/usr/bin/openbox";
+  if (access(manager.c_str(), X_OK) != 0) {
+    GTEST_SKIP() << "no window manager to test with (apt-get install openbox)";
+  }
+  const Atom wm_check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+  const auto managed = [&] {
+    Atom type;
+    int format;
+    unsigned long items = 0, after;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty(display, DefaultRootWindow(display), wm_check, 0, 1,
+                                          False, XA_WINDOW, &type, &format, &items, &after,
+                                          &data) == Success && items == 1;
+    if (data != nullptr) XFree(data);
+    return found;
+  };
+  if (managed()) GTEST_SKIP() << "a window manager runs on this display already";
+  const std::string wm_dir = dir.path + "/wm";
+  fs::create_directory(wm_dir);
+  Program& wm = Start(manager, wm_dir, false, true, {"--sm-disable"});
+  // The other window tests expect the display without a manager, as found.
+  struct Unmanage {
+    Display* display;
+    Program& wm;
+    ~Unmanage() {
+      if (wm.pid > 0) kill(wm.pid, SIGTERM);
+      AwaitExit(wm);
+      for (const char* name : {"_NET_SUPPORTING_WM_CHECK", "_NET_ACTIVE_WINDOW"}) {
+        XDeleteProperty(display, DefaultRootWindow(display), XInternAtom(display, name, False));
+      }
+      XSync(display, False);
+    }
+  } unmanage{display, wm};
+  for (int i = 0; i < 250 && !managed(); ++i) std::this_thread::sleep_for(20ms);
+  ASSERT_TRUE(managed()) << "the window manager did not start: "
+                         << ReadFileBytes(wm_dir + "/stderr.txt");
+
+  Program& game = Start(kGame, dir.path);
+  const pid_t game_pid = game.pid;
+  Window window = AwaitWindow(game_pid);
+  ASSERT_NE(window, 0u) << ReadFileBytes(dir.path + "/stderr.txt");
+  ASSERT_TRUE(AwaitActive(display, window)) << "a new window is active";
+  Window other = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 50, 50, 0, 0, 0);
+  XMapWindow(display, other);
+  XSync(display, False);
+
+  const std::string second_dir = dir.path + "/second";
+  fs::create_directory(second_dir);
+  struct Case {
+    const char* name;
+    bool minimised;
+  };
+  for (Case c : {Case{"behind another window", false}, Case{"minimised", true}}) {
+    SCOPED_TRACE(c.name);
+    Activate(display, other);
+    ASSERT_TRUE(AwaitActive(display, other));
+    if (c.minimised) {
+      XIconifyWindow(display, window, DefaultScreen(display));
+      XSync(display, False);
+      for (int i = 0; i < 250 && FindWindowOf(display, DefaultRootWindow(display), game_pid) != 0;
+           ++i) {
+        std::this_thread::sleep_for(20ms);
+      }
+      ASSERT_EQ(FindWindowOf(display, DefaultRootWindow(display), game_pid), 0u)
+          << "not minimised";
+    }
+    Program& second = Start(kGame, second_dir);
+    EXPECT_EQ(AwaitExit(second), 255);
+    EXPECT_TRUE(AwaitActive(display, window))
+        << "the running copy did not come to the front; its log:\n"
+        << ReadFileBytes(dir.path + "/Log.txt");
+    EXPECT_EQ(AwaitWindow(game_pid), window) << "not shown";
+  }
+  EXPECT_NE(ReadFileBytes(dir.path + "/Log.txt").find("started again: the running window comes to the front"),
+            std::string::npos);
+  SendDeleteWindow(window);
+  EXPECT_EQ(AwaitExit(started[1]), 0);
+  XDestroyWindow(display, other);
+  XSync(display, False);
+}
+
 TEST_F(WindowTest, WithoutADisplayTheGameEndsWith255) {
   Program& game = Start(kGame, dir.path, false, false);
   EXPECT_EQ(AwaitExit(game), 255);

@@ -87,9 +87,24 @@ void HandleEvent(SdlKit& kit, const SDL_Event& event) {
   }
 }
 
+// A copy refused by the one-copy lock asked us to come to the front, so the
+// player sees why no new window opened (Windows: the refused copy raises
+// this window itself).
+void AnswerRefusedCopy(SdlKit& kit) {
+#ifndef _WIN32
+  if (!OneCopyPoked(kit.lock)) return;
+  if (SDL_GetWindowFlags(kit.window) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(kit.window);
+  SDL_RaiseWindow(kit.window);
+  KitLog("started again: the running window comes to the front");
+#else
+  static_cast<void>(kit);
+#endif
+}
+
 void HandleWaitingEvents(SdlKit& kit) {
   SDL_Event event;
   while (SDL_PollEvent(&event) == 1) HandleEvent(kit, event);
+  AnswerRefusedCopy(kit);
 }
 
 }  // namespace
@@ -122,6 +137,8 @@ int SdlPumpEvents(SdlKit& kit) {
     if (SDL_WaitEventTimeout(&event, kPauseIdleMs) == 1) {
       HandleEvent(kit, event);
       HandleWaitingEvents(kit);
+    } else {
+      AnswerRefusedCopy(kit);
     }
   }
   if (kit.closed) return -1;
