@@ -68,7 +68,10 @@ TEST(OneCopyMutex, ARefusedCopyRestoresTheRunningCopysWindow) {
   ASSERT_NE(RegisterClassW(&window_class), 0);
   HWND window = CreateWindowW(name, name, WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
                               nullptr, window_class.hInstance, nullptr);
-  ASSERT_NE(window, nullptr);
+  if (window == nullptr) {
+    UnregisterClassW(name, window_class.hInstance);
+    GTEST_SKIP() << "no window can be made here (Wine without a display)";
+  }
   ShowWindow(window, SW_MINIMIZE);
   ASSERT_TRUE(IsIconic(window));
   OneCopyLock first = AcquireOneCopyLock("Pelora front test");
