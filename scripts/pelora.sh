@@ -17,7 +17,7 @@ game_packages=(
 test_packages=(
   libgtest-dev libbenchmark-dev libpixman-1-dev
   xvfb xauth
-  libxtst-dev
+  libxtst-dev libxss-dev openbox
 )
 
 source "$root/scripts/install-missing.sh"

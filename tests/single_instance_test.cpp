@@ -137,6 +137,48 @@ TEST_F(LockTest, PlantedSymlinksAreNotFollowed) {
   EXPECT_TRUE(fs::is_empty(open_dir));
 }
 
+// A refused copy asks the holder to come to the front through a FIFO
+// beside the lock. Whatever lay at the FIFO's name before is the user's own
+// leftover in the private directory: replaced, never followed or written.
+TEST_F(LockTest, ARefusedCopyPokesTheHolderOnce) {
+  const std::string fifo = runtime + "/pelora-kit-Pelora.poke";
+  const std::string victim = dir.path + "/victim";
+  struct Case {
+    const char* name;
+    void (*make)(const std::string& fifo, const std::string& victim);
+  };
+  const Case cases[] = {
+      {"nothing", [](const std::string&, const std::string&) {}},
+      {"a FIFO left from an earlier run",
+       [](const std::string& at, const std::string&) { mkfifo(at.c_str(), 0600); }},
+      {"a file", [](const std::string& at, const std::string&) { WriteFileBytes(at, "x"); }},
+      {"a symlink to a file elsewhere",
+       [](const std::string& at, const std::string& target) { fs::create_symlink(target, at); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFileBytes(victim, "keep me");
+    fs::remove(fifo);
+    c.make(fifo, victim);
+    OneCopyLock lock = Acquire();
+    ASSERT_EQ(lock.result, OneCopyResult::kAcquired);
+    EXPECT_FALSE(OneCopyPoked(lock));
+    EXPECT_EQ(AcquireInChild(), OneCopyResult::kHeld);
+    EXPECT_EQ(AcquireInChild(), OneCopyResult::kHeld);
+    EXPECT_TRUE(OneCopyPoked(lock));
+    EXPECT_FALSE(OneCopyPoked(lock)) << "two refused copies, one call to answer";
+    EXPECT_EQ(ReadFileBytes(victim), "keep me");
+    ReleaseOneCopyLock(lock);
+    // A holder that does not read the FIFO: the refused copy is refused
+    // all the same, and nothing blocks.
+    OneCopyLock deaf = Acquire();
+    if (deaf.poke_fd >= 0) close(deaf.poke_fd);
+    deaf.poke_fd = -1;
+    EXPECT_EQ(AcquireInChild(), OneCopyResult::kHeld);
+    ReleaseOneCopyLock(deaf);
+  }
+}
+
 TEST_F(LockTest, OddCaptionsStayOneFileInTheDirectory) {
   std::string long_a(300, 'a');
   std::string long_b = long_a + "b";

@@ -19,9 +19,11 @@ struct Display {
 
 struct PacedMinute {
   std::int64_t steps = 0;
-  int fewest_retraces = 1000;
+  int fewest_retraces = 1000;  // between two shown steps
   int most_retraces = 0;
+  int most_steps_on_a_retrace = 0;  // the shown one and those run before it
   std::int64_t worst_slot_error_ns = 0;  // shown time against k / 60 s
+  double logged_steps_per_second = 0;    // what the pacer says it aims at
 };
 
 // Plays one simulated minute: each step is shown at a retrace the pacer
@@ -33,14 +35,27 @@ PacedMinute PlayAMinute(double hz, std::int64_t jitter_ns, std::int64_t long_fra
   };
   StepPacer pacer = StartStepPacing(static_cast<std::int64_t>(period));
   PacedMinute run;
+  run.logged_steps_per_second = StepsPerSecond(pacer);
+  int steps_on_this_retrace = 0;
   std::int64_t retrace = 0;  // index of the retrace that showed the last step
   std::int64_t first_shown = -1;
   std::uint32_t noise = 12345;
+  std::int64_t returned = 0;  // the last shown step's present, as timed
   while (retrace_time(retrace) < 60 * kNsPerSecond) {
     noise = noise * 1103515245u + 12345u;
-    const std::int64_t returned =
-        retrace_time(retrace) + (jitter_ns > 0 ? (noise >> 8) % jitter_ns : 0);
+    // A step that was not shown leaves the last present's time as it was.
+    if (steps_on_this_retrace == 0) {
+      returned = retrace_time(retrace) + (jitter_ns > 0 ? (noise >> 8) % jitter_ns : 0);
+    }
     int retraces = RetracesForStep(pacer, returned);
+    ++steps_on_this_retrace;
+    if (retraces == 0) {  // not shown: the next step runs at once
+      StepSkipped(pacer);
+      ++run.steps;
+      continue;
+    }
+    run.most_steps_on_a_retrace = std::max(run.most_steps_on_a_retrace, steps_on_this_retrace);
+    steps_on_this_retrace = 0;
     if (run.steps == long_frame_at) retraces += 5;  // a frame that ran long
     if (run.steps > 0) {  // the first step has no slot yet: the next retrace
       run.fewest_retraces = std::min(run.fewest_retraces, retraces);
@@ -62,17 +77,31 @@ PacedMinute PlayAMinute(double hz, std::int64_t jitter_ns, std::int64_t long_fra
   return run;
 }
 
+// From 30 Hz up; a slower display shows two steps a retrace and the game
+// slows, as the log then says.
 TEST(StepPacing, SixtyStepsASecondOnEveryDisplay) {
   for (const Display& d : {Display{"60 Hz", 60, 60}, Display{"59.94 Hz", 59.94, 59.94},
                            Display{"75 Hz", 75, 60}, Display{"120 Hz", 120, 60},
                            Display{"144 Hz", 144, 60}, Display{"143.86 Hz", 143.86, 60},
-                           Display{"165 Hz", 165, 60}, Display{"240 Hz", 240, 60}}) {
+                           Display{"165 Hz", 165, 60}, Display{"240 Hz", 240, 60},
+                           Display{"50 Hz", 50, 60}, Display{"48 Hz", 48, 60},
+                           Display{"30 Hz", 30, 60}, Display{"29.97 Hz", 29.97, 59.94},
+                           Display{"24 Hz", 24, 48}}) {
     for (std::int64_t jitter : {std::int64_t{0}, std::int64_t{1500000}}) {
       SCOPED_TRACE(std::string(d.name) + (jitter != 0 ? ", jittery presents" : ""));
       const PacedMinute run = PlayAMinute(d.hz, jitter);
       const double expected = d.expected_steps_per_second * 60;
       EXPECT_NEAR(static_cast<double>(run.steps), expected, 2.0);
-      EXPECT_GE(run.fewest_retraces, 1) << "two steps in one retrace";
+      EXPECT_NEAR(run.logged_steps_per_second, d.expected_steps_per_second, 0.01);
+      // Faster displays: one step a retrace at most; slower ones: a new
+      // picture at every retrace, and two steps at some.
+      if (d.hz >= 59) {
+        EXPECT_GE(run.fewest_retraces, 1);
+        EXPECT_EQ(run.most_steps_on_a_retrace, 1) << "two steps in one retrace";
+      } else {
+        EXPECT_EQ(run.most_retraces, 1) << "a retrace without a new step";
+        EXPECT_EQ(run.most_steps_on_a_retrace, 2);
+      }
       // Every step at the retrace nearest its slot: never more than half a
       // retrace (plus the jitter, and 10 us for a minute of whole-nanosecond
       // steps) away from it.
@@ -119,13 +148,66 @@ TEST(StepPacing, ALongFrameSlowsTheGameWithoutCatchingUp) {
   EXPECT_GE(run.most_retraces, 2 + 5);
   EXPECT_LE(run.most_retraces, 3 + 5);
   EXPECT_NEAR(static_cast<double>(run.steps), 3600 - 2, 2.0);
+  // Where some retraces run two steps, none runs more to make up for it.
+  const PacedMinute slow = PlayAMinute(50, 1000000, 100);
+  EXPECT_EQ(slow.most_steps_on_a_retrace, 2);
+  EXPECT_NEAR(static_cast<double>(slow.steps), 3600 - 6, 2.0);
 }
 
-TEST(StepPacing, ADisplaySlowerThanTheGameShowsEveryStep) {
-  const PacedMinute run = PlayAMinute(50, 1000000);
-  EXPECT_EQ(run.fewest_retraces, 1);
-  EXPECT_EQ(run.most_retraces, 1);
-  EXPECT_NEAR(static_cast<double>(run.steps), 3000, 2.0);
+}  // namespace
+
+namespace {
+
+// Steps on a fake display for the given seconds from start_ns, as the
+// desktop backend runs them: a step not to be shown ends a little after
+// the last one, a shown one at its retrace. Returns the time it ends.
+std::int64_t RunSteps(StepClock& clock, double hz, double seconds, std::int64_t start_ns) {
+  const auto period = static_cast<std::int64_t>(1e9 / hz);
+  std::int64_t now = start_ns;
+  while (now < start_ns + static_cast<std::int64_t>(seconds * 1e9)) {
+    const int retraces = RetracesForNextStep(clock);
+    if (retraces == 0) {
+      StepDone(clock, now + 200000, false);
+    } else {
+      now += retraces * period;
+      StepDone(clock, now, true);
+    }
+  }
+  return now;
+}
+
+TEST(StepClock, TheSummaryTellsTheStepsPerSecondThatRan) {
+  // Steady clocks count from boot: a run starts hours into it.
+  constexpr std::int64_t kBoot = 3 * 3600 * kNsPerSecond;
+  struct Case {
+    const char* name;
+    double first_hz, then_hz;  // the display's rate, halfway changed to then_hz
+    bool pause_halfway;
+    double steps_per_second;
+  };
+  for (Case c : {Case{"60 Hz", 60, 60, false, 60}, Case{"50 Hz", 50, 50, false, 60},
+                 Case{"30 Hz", 30, 30, false, 60}, Case{"60 then 144 Hz", 60, 144, false, 60},
+                 Case{"144 then 50 Hz", 144, 50, false, 60},
+                 Case{"a pause halfway", 60, 60, true, 60}}) {
+    SCOPED_TRACE(c.name);
+    StepClock clock;
+    SetRetracePeriod(clock, static_cast<std::int64_t>(1e9 / c.first_hz));
+    std::int64_t now = RunSteps(clock, c.first_hz, 10, kBoot);
+    if (c.pause_halfway) {
+      clock.paused = true;
+      now += 5 * kNsPerSecond;
+    }
+    if (c.then_hz != c.first_hz) {
+      SetRetracePeriod(clock, static_cast<std::int64_t>(1e9 / c.then_hz));
+    }
+    RunSteps(clock, c.then_hz, 10, now);
+    EXPECT_NEAR(StepsPerSecondRun(clock), c.steps_per_second, 0.2);
+    EXPECT_NEAR(static_cast<double>(clock.timed_ns) / 1e9, 20, 0.1);
+    EXPECT_NEAR(static_cast<double>(clock.steps_run), 20 * c.steps_per_second, 3);
+    // Between two pictures: a step run at once and not shown is no frame
+    // of 0.2 ms.
+    EXPECT_GE(static_cast<double>(clock.shortest_ns) / 1e6, 13.8);
+  }
 }
 
 }  // namespace

@@ -32,6 +32,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#ifdef PELORA_HAVE_XSS
+#include <X11/extensions/scrnsaver.h>
+#endif
 #include <X11/keysym.h>
 
 extern char** environ;
@@ -338,6 +341,131 @@ TEST_F(WindowTest, ASecondCopyEndsAtOnceAndTheFirstGoesOn) {
   EXPECT_EQ(AwaitExit(started[0]), 0);
 }
 
+// The window that the window manager says is active, or 0.
+Window ActiveWindow(Display* display) {
+  Atom active = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+  Atom type;
+  int format;
+  unsigned long items = 0, after;
+  unsigned char* data = nullptr;
+  Window window = 0;
+  if (XGetWindowProperty(display, DefaultRootWindow(display), active, 0, 1, False, XA_WINDOW,
+                         &type, &format, &items, &after, &data) == Success &&
+      data != nullptr && items == 1) {
+    window = static_cast<Window>(*reinterpret_cast<unsigned long*>(data));
+  }
+  if (data != nullptr) XFree(data);
+  return window;
+}
+
+// Whether the active window becomes window within the test's patience.
+bool AwaitActive(Display* display, Window window) {
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (ActiveWindow(display) != window) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+// What a task bar does when the player picks a window.
+void Activate(Display* display, Window window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = 2;  // from a pager: no focus-stealing rules apply
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, DefaultRootWindow(display), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XFlush(display);
+}
+
+// Under a window manager the player who starts the game again, not seeing
+// it behind other windows or minimised, is shown the copy that runs.
+TEST_F(WindowTest, ASecondCopyBringsTheFirstToTheFront) {
+  const std::string manager = "/usr/bin/openbox";
+  if (access(manager.c_str(), X_OK) != 0) {
+    GTEST_SKIP() << "no window manager to test with (apt-get install openbox)";
+  }
+  const Atom wm_check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+  const auto managed = [&] {
+    Atom type;
+    int format;
+    unsigned long items = 0, after;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty(display, DefaultRootWindow(display), wm_check, 0, 1,
+                                          False, XA_WINDOW, &type, &format, &items, &after,
+                                          &data) == Success && items == 1;
+    if (data != nullptr) XFree(data);
+    return found;
+  };
+  if (managed()) GTEST_SKIP() << "a window manager runs on this display already";
+  const std::string wm_dir = dir.path + "/wm";
+  fs::create_directory(wm_dir);
+  Program& wm = Start(manager, wm_dir, false, true, {"--sm-disable"});
+  // The other window tests expect the display without a manager, as found.
+  struct Unmanage {
+    Display* display;
+    Program& wm;
+    ~Unmanage() {
+      if (wm.pid > 0) kill(wm.pid, SIGTERM);
+      AwaitExit(wm);
+      for (const char* name : {"_NET_SUPPORTING_WM_CHECK", "_NET_ACTIVE_WINDOW"}) {
+        XDeleteProperty(display, DefaultRootWindow(display), XInternAtom(display, name, False));
+      }
+      XSync(display, False);
+    }
+  } unmanage{display, wm};
+  for (int i = 0; i < 250 && !managed(); ++i) std::this_thread::sleep_for(20ms);
+  ASSERT_TRUE(managed()) << "the window manager did not start: "
+                         << ReadFileBytes(wm_dir + "/stderr.txt");
+
+  Program& game = Start(kGame, dir.path);
+  const pid_t game_pid = game.pid;
+  Window window = AwaitWindow(game_pid);
+  ASSERT_NE(window, 0u) << ReadFileBytes(dir.path + "/stderr.txt");
+  ASSERT_TRUE(AwaitActive(display, window)) << "a new window is active";
+  Window other = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 50, 50, 0, 0, 0);
+  XMapWindow(display, other);
+  XSync(display, False);
+
+  const std::string second_dir = dir.path + "/second";
+  fs::create_directory(second_dir);
+  struct Case {
+    const char* name;
+    bool minimised;
+  };
+  for (Case c : {Case{"behind another window", false}, Case{"minimised", true}}) {
+    SCOPED_TRACE(c.name);
+    Activate(display, other);
+    ASSERT_TRUE(AwaitActive(display, other));
+    if (c.minimised) {
+      XIconifyWindow(display, window, DefaultScreen(display));
+      XSync(display, False);
+      for (int i = 0; i < 250 && FindWindowOf(display, DefaultRootWindow(display), game_pid) != 0;
+           ++i) {
+        std::this_thread::sleep_for(20ms);
+      }
+      ASSERT_EQ(FindWindowOf(display, DefaultRootWindow(display), game_pid), 0u)
+          << "not minimised";
+    }
+    Program& second = Start(kGame, second_dir);
+    EXPECT_EQ(AwaitExit(second), 255);
+    EXPECT_TRUE(AwaitActive(display, window))
+        << "the running copy did not come to the front; its log:\n"
+        << ReadFileBytes(dir.path + "/Log.txt");
+    EXPECT_EQ(AwaitWindow(game_pid), window) << "not shown";
+  }
+  EXPECT_NE(ReadFileBytes(dir.path + "/Log.txt").find("started again: the running window comes to the front"),
+            std::string::npos);
+  SendDeleteWindow(window);
+  EXPECT_EQ(AwaitExit(started[1]), 0);
+  XDestroyWindow(display, other);
+  XSync(display, False);
+}
+
 TEST_F(WindowTest, WithoutADisplayTheGameEndsWith255) {
   Program& game = Start(kGame, dir.path, false, false);
   EXPECT_EQ(AwaitExit(game), 255);
@@ -517,6 +645,65 @@ TEST_F(WindowTest, NoFrameRunsWhileTheFocusIsElsewhere) {
   SendDeleteWindow(window);
   EXPECT_EQ(AwaitExit(probe), 0);
   XDestroyWindow(display, other);
+}
+
+// A player who leaves the game in the background gets a machine that can
+// blank and sleep: the screen saver is held off only while the game runs.
+// Seen as the X server sees it, with its saver set to start after 1 s idle.
+TEST_F(WindowTest, TheScreenSaverIsHeldOffOnlyWhileTheGameHasTheFocus) {
+#ifndef PELORA_HAVE_XSS
+  GTEST_SKIP() << "built without libXss (apt-get install libxss-dev)";
+#else
+  int event_base = 0, error_base = 0;
+  if (!XScreenSaverQueryExtension(display, &event_base, &error_base)) {
+    GTEST_SKIP() << "the X server has no screen-saver extension";
+  }
+  Program& probe = Start(PELORA_PROBE, dir.path, true);
+  Window window = AwaitWindow(probe.pid);
+  ASSERT_NE(window, 0u);
+  Window other = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 50, 50,
+                                     0, 0, 0);
+  XMapWindow(display, other);
+  XSetInputFocus(display, window, RevertToParent, CurrentTime);
+  XSync(display, False);
+  std::this_thread::sleep_for(500ms);  // SDL settles focus changes late
+  ASSERT_FALSE(AskMouse(probe).empty());
+
+  int timeout = 0, interval = 0, blanking = 0, exposures = 0;
+  XGetScreenSaver(display, &timeout, &interval, &blanking, &exposures);
+  XSetScreenSaver(display, 1, 0, DontPreferBlanking, AllowExposures);
+  XSync(display, False);
+  XScreenSaverInfo* info = XScreenSaverAllocInfo();
+  const auto saver_on = [&] {
+    return XScreenSaverQueryInfo(display, DefaultRootWindow(display), info) != 0 &&
+           info->state == ScreenSaverOn;
+  };
+  // Whether the saver is on (or off) within the given time.
+  const auto saver_comes = [&](bool on, std::chrono::milliseconds within) {
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    while (saver_on() != on && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(50ms);
+    }
+    return saver_on() == on;
+  };
+
+  EXPECT_FALSE(saver_comes(true, 2500ms)) << "the saver started while the game ran";
+  XSetInputFocus(display, other, RevertToParent, CurrentTime);
+  XSync(display, False);
+  EXPECT_TRUE(saver_comes(true, 5000ms)) << "the saver was held off while the game waited; log:\n" << ReadFileBytes(dir.path + "/Log.txt");
+  XSetInputFocus(display, window, RevertToParent, CurrentTime);
+  XSync(display, False);
+  EXPECT_TRUE(saver_comes(false, 5000ms)) << "the saver stayed on once the game went on";
+  EXPECT_FALSE(saver_comes(true, 2500ms)) << "the saver started once the game went on";
+  const std::string log = ReadFileBytes(dir.path + "/Log.txt");
+  EXPECT_NE(log.find("focus lost"), std::string::npos) << log;
+
+  XFree(info);
+  XSetScreenSaver(display, timeout, interval, blanking, exposures);
+  XForceScreenSaver(display, ScreenSaverReset);
+  XDestroyWindow(display, other);
+  XSync(display, False);
+#endif
 }
 
 // The game's state as the recording so far says it is: the recording
@@ -879,6 +1066,55 @@ TEST_F(WindowTest, AtScale3TheMouseCatchesAimsAndThrowsAsAtScale1) {
   EXPECT_EQ(result.mouse_y, 200);
   EXPECT_EQ(ReadFileBytes(dir.path + "/savedata.dat").size(), 12u);
   EXPECT_NE(ReadFileBytes(dir.path + "/Log.txt").find("scale 3"), std::string::npos);
+  SendDeleteWindow(window);
+  EXPECT_EQ(AwaitExit(game), 0);
+}
+
+// A tap of a touchpad or xdotool's click: press and release reach the game
+// between two of its frames, and the frame after them still sees the press.
+TEST_F(WindowTest, AClickBetweenTwoFramesStartsTheFallAndCatches) {
+  CopyGamePictures();
+  Program& game = Start(PELORA_GAME_PROBE, dir.path, true);
+  Window window = AwaitWindow(game.pid);
+  ASSERT_NE(window, 0u) << ReadFileBytes(dir.path + "/stderr.txt");
+  int origin_x = 0, origin_y = 0;
+  WindowOrigin(window, origin_x, origin_y);
+  XTestFakeMotionEvent(display, DefaultScreen(display), origin_x + 320, origin_y + 240,
+                       CurrentTime);
+  XSync(display, False);
+  const auto click = [&] {
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+  };
+  // The next frame that satisfies done; phase -1 when none does in time.
+  const auto await = [&](auto done) {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < deadline) {
+      const GameFrame frame = NextFrame(game.from_stdout);
+      if (frame.phase < 0) break;
+      if (done(frame)) return frame;
+    }
+    return GameFrame{};
+  };
+  ASSERT_EQ(await([](const GameFrame& f) { return f.phase == 0; }).phase, 0);
+  click();
+  ASSERT_EQ(await([](const GameFrame& f) { return f.phase != 0; }).phase, 1)
+      << "the click did not start the fall";
+
+  // At the top of the catch band the click lands a frame or two later,
+  // inside it. A pass the test was too slow for is tried again.
+  GameFrame caught;
+  for (int pass = 0; pass < 3 && caught.phase != 2; ++pass) {
+    const GameFrame above = await(
+        [](const GameFrame& f) { return f.phase == 1 && f.fruit_y >= 300 && f.fruit_y < 330; });
+    ASSERT_EQ(above.phase, 1) << "the fruit never came to the band";
+    click();
+    caught = await([](const GameFrame& f) { return f.phase != 1 || f.fruit_y < 0; });
+  }
+  EXPECT_EQ(caught.phase, 2) << "the click did not catch";
+  // Released at once: the wind-up follows.
+  EXPECT_EQ(await([](const GameFrame& f) { return f.phase != 2; }).phase, 3);
   SendDeleteWindow(window);
   EXPECT_EQ(AwaitExit(game), 0);
 }

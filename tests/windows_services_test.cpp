@@ -57,6 +57,38 @@ TEST(OneCopyMutex, AHolderThatEndsWithoutReleasingLeavesItFree) {
   ReleaseOneCopyLock(next);
 }
 
+// The window class is named after the caption, as the desktop backend
+// names its window's class.
+TEST(OneCopyMutex, ARefusedCopyRestoresTheRunningCopysWindow) {
+  const wchar_t* name = L"Pelora front test";
+  WNDCLASSW window_class{};
+  window_class.lpfnWndProc = DefWindowProcW;
+  window_class.hInstance = GetModuleHandleW(nullptr);
+  window_class.lpszClassName = name;
+  ASSERT_NE(RegisterClassW(&window_class), 0);
+  HWND window = CreateWindowW(name, name, WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
+                              nullptr, window_class.hInstance, nullptr);
+  if (window == nullptr) {
+    UnregisterClassW(name, window_class.hInstance);
+    GTEST_SKIP() << "no window can be made here (Wine without a display)";
+  }
+  ShowWindow(window, SW_MINIMIZE);
+  ASSERT_TRUE(IsIconic(window));
+  OneCopyLock first = AcquireOneCopyLock("Pelora front test");
+  ASSERT_EQ(first.result, OneCopyResult::kAcquired) << first.path;
+  EXPECT_EQ(AcquireElsewhere("Pelora front test"), OneCopyResult::kHeld);
+  // The restore is posted: it happens as this thread handles its messages.
+  for (int i = 0; i < 200 && IsIconic(window); ++i) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    Sleep(10);
+  }
+  EXPECT_FALSE(IsIconic(window)) << "still minimised";
+  ReleaseOneCopyLock(first);
+  DestroyWindow(window);
+  UnregisterClassW(name, window_class.hInstance);
+}
+
 TEST(OneCopyMutex, CaptionsThatAreNotPlainNamesStillWork) {
   // A backslash would name a namespace; Shift-JIS bytes and a long caption
   // must still give one mutex per caption.

@@ -16,23 +16,61 @@ StepPacer StartStepPacing(std::int64_t retrace_ns) {
   if (whole >= 1 && std::fabs(per_step - whole) <= kLockTolerance * whole) {
     pacer.locked_retraces = static_cast<int>(whole);
     pacer.step_ns = retrace_ns * pacer.locked_retraces;
+  } else if (per_step <= 0.5 * (1 + kLockTolerance)) {
+    pacer.two_each_retrace = true;
+    pacer.step_ns = retrace_ns / 2;
   } else {
     pacer.step_ns = kSlotNs;
   }
   return pacer;
 }
 
+namespace {
+
+// The retrace nearest a slot ahead_ns after the last one, halves going to
+// the later one.
+std::int64_t NearestRetrace(const StepPacer& pacer, std::int64_t ahead_ns) {
+  return (2 * ahead_ns + pacer.retrace_ns) / (2 * pacer.retrace_ns);
+}
+
+// How late a step may be shown and still count as on time: half a step, or
+// on a display slower than the steps, where the nearest retrace may itself
+// be half a retrace away, half a step more than that.
+std::int64_t OnTimeWithin(const StepPacer& pacer) {
+  return pacer.retrace_ns > pacer.step_ns ? (pacer.retrace_ns + pacer.step_ns) / 2
+                                          : pacer.step_ns / 2;
+}
+
+}  // namespace
+
 int RetracesForStep(const StepPacer& pacer, std::int64_t last_retrace_ns) {
   if (pacer.locked_retraces > 0) return pacer.locked_retraces;
   if (pacer.next_slot_ns < 0) return 1;
-  // Nearest retrace to the slot, halves going to the later one.
+  if (pacer.two_each_retrace) return pacer.skipped == 0 ? 0 : 1;
   const std::int64_t ahead = pacer.next_slot_ns - last_retrace_ns;
-  const std::int64_t retraces = (2 * ahead + pacer.retrace_ns) / (2 * pacer.retrace_ns);
-  return retraces < 1 ? 1 : static_cast<int>(retraces);
+  std::int64_t retraces = NearestRetrace(pacer, ahead);
+  const bool slower = pacer.retrace_ns > pacer.step_ns;
+  if (retraces < 1) {
+    // Late (a long frame, a pause): shown at the next retrace, and never
+    // two steps run to catch up.
+    if (!slower || pacer.retrace_ns - ahead > OnTimeWithin(pacer)) return 1;
+    retraces = 1;  // only as late as the display's coarse retraces make it
+  }
+  if (slower && pacer.skipped == 0 &&
+      NearestRetrace(pacer, ahead + pacer.step_ns) <= retraces) {
+    return 0;
+  }
+  return static_cast<int>(retraces);
+}
+
+void StepSkipped(StepPacer& pacer) {
+  ++pacer.skipped;
+  if (pacer.next_slot_ns >= 0) pacer.next_slot_ns += pacer.step_ns;
 }
 
 void StepShown(StepPacer& pacer, std::int64_t shown_ns) {
-  if (pacer.next_slot_ns < 0 || shown_ns - pacer.next_slot_ns > pacer.step_ns / 2) {
+  pacer.skipped = 0;
+  if (pacer.next_slot_ns < 0 || shown_ns - pacer.next_slot_ns > OnTimeWithin(pacer)) {
     pacer.next_slot_ns = shown_ns + pacer.step_ns;
   } else {
     pacer.next_slot_ns += pacer.step_ns;
@@ -41,4 +79,43 @@ void StepShown(StepPacer& pacer, std::int64_t shown_ns) {
 
 double StepsPerSecond(const StepPacer& pacer) {
   return static_cast<double>(kNsPerSecond) / static_cast<double>(pacer.step_ns);
+}
+
+void SetRetracePeriod(StepClock& clock, std::int64_t period_ns) {
+  clock.period_ns = period_ns;
+  clock.steps = StartStepPacing(period_ns);
+  clock.last_shown_ns = -1;
+}
+
+int RetracesForNextStep(const StepClock& clock) {
+  return clock.last_shown_ns < 0 ? 1 : RetracesForStep(clock.steps, clock.last_shown_ns);
+}
+
+void StepDone(StepClock& clock, std::int64_t at_ns, bool shown) {
+  if (shown) {
+    StepShown(clock.steps, at_ns);
+  } else {
+    StepSkipped(clock.steps);
+  }
+  if (clock.steps_run++ > 0 && !clock.paused) {
+    ++clock.timed_steps;
+    clock.timed_ns += at_ns - clock.last_step_ns;
+    if (shown && clock.last_shown_ns >= 0) {
+      const std::int64_t interval = at_ns - clock.last_shown_ns;
+      if (clock.shortest_ns == 0 || interval < clock.shortest_ns) {
+        clock.shortest_ns = interval;
+      }
+    }
+  }
+  clock.paused = false;
+  clock.last_step_ns = at_ns;
+  if (shown) {
+    ++clock.steps_shown;
+    clock.last_shown_ns = at_ns;
+  }
+}
+
+double StepsPerSecondRun(const StepClock& clock) {
+  if (clock.timed_steps < 1 || clock.timed_ns <= 0) return 0;
+  return static_cast<double>(clock.timed_steps) * 1e9 / static_cast<double>(clock.timed_ns);
 }

@@ -220,6 +220,7 @@ int PumpMessages() {
 
 int PresentFrame() {
   KitRecordFrameEnd();  // first: a frame that ran is recorded even unshown
+  kit.pressed_since_frame = 0;  // the frame has read them
   if (!kit.started || kit.closed) return -1;
   return SdlPresentStep(kit);
 }
@@ -234,7 +235,7 @@ int ReadMousePosition(int* x, int* y) {
 }
 
 int ReadMouseButtons() {
-  const int mask = kit.started ? SdlReadMouseButtons() : 0;
+  const int mask = kit.started ? SdlReadMouseButtons(kit) : 0;
   KitRecordButtons(mask);
   return mask;
 }

@@ -16,8 +16,9 @@ void SdlReadMousePosition(const SdlKit& kit, int* x, int* y) {
   WindowToBackBuffer(fit, screen_x - window_x, screen_y - window_y, x, y);
 }
 
-int SdlReadMouseButtons() {
-  const Uint32 state = SDL_GetGlobalMouseState(nullptr, nullptr);
+int SdlReadMouseButtons(const SdlKit& kit) {
+  const Uint32 state =
+      SDL_GetGlobalMouseState(nullptr, nullptr) | kit.pressed_since_frame;
   // SDL numbers the middle button before the right one; the kit's mask
   // has right in bit 1 and middle in bit 2.
   int mask = 0;

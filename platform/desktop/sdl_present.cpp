@@ -5,7 +5,8 @@
 // (core/step_pacing.h): on a 60 Hz display that is every retrace, as
 // always; on a 144 Hz one every second or third. Between two steps the
 // previous picture is shown again, so the presents that wait for the
-// retrace stay the clock.
+// retrace stay the clock. On a display slower than 60 Hz some retraces run
+// two steps and show only the second.
 //
 // Where presents do not wait for the retrace (software renderer, virtual
 // displays, drivers that ignore the swap interval) we keep our own retrace:
@@ -68,7 +69,7 @@ void UseOwnPacing(SdlKit& kit, const char* why) {
   kit.pacing.own = true;
   KitLog("no retrace sync (%s): pacing a %.2f Hz retrace ourselves", why,
          static_cast<double>(kNsPerSecond) /
-             static_cast<double>(kit.pacing.period_ns));
+             static_cast<double>(kit.pacing.clock.period_ns));
 }
 
 // With working sync kWatchPresents presents take as many periods, less the
@@ -80,7 +81,7 @@ void WatchRetraceSync(SdlKit& kit, std::int64_t now) {
   if (++pacing.watched_presents <= kWatchPresents) return;
   const std::int64_t elapsed = now - pacing.watch_start_ns;
   pacing.watched_presents = 0;
-  if (elapsed * 100 < pacing.period_ns * kWatchPresents * 97) {
+  if (elapsed * 100 < pacing.clock.period_ns * kWatchPresents * 97) {
     UseOwnPacing(kit, "frames came faster than the display refreshes");
   }
 }
@@ -107,12 +108,12 @@ int ShowTexture(SdlKit& kit) {
 // Presents that wait for the retrace: the previous step stays on screen
 // for the retraces before this one's.
 std::int64_t ShowOnRetrace(SdlKit& kit, int retraces, int& result) {
-  FramePacing& pacing = kit.pacing;
+  const StepClock& clock = kit.pacing.clock;
   // Retraces that went by while the frame was made count too.
-  if (pacing.last_shown_ns >= 0) {
-    retraces -= static_cast<int>((NowNs() - pacing.last_shown_ns) / pacing.period_ns);
+  if (clock.last_shown_ns >= 0) {
+    retraces -= static_cast<int>((NowNs() - clock.last_shown_ns) / clock.period_ns);
   }
-  for (int held = 1; held < retraces && !pacing.own; ++held) {
+  for (int held = 1; held < retraces && !kit.pacing.own; ++held) {
     ShowTexture(kit);
     WatchRetraceSync(kit, NowNs());
   }
@@ -125,33 +126,21 @@ std::int64_t ShowOnRetrace(SdlKit& kit, int retraces, int& result) {
 // Our own retrace: the step shows at its grid time, or at the first grid
 // time still to come when its frame ran late.
 std::int64_t ShowOnOwnGrid(SdlKit& kit, int retraces, int& result) {
-  FramePacing& pacing = kit.pacing;
+  const StepClock& clock = kit.pacing.clock;
   const std::int64_t now = NowNs();
-  if (pacing.last_shown_ns < 0) {
+  if (clock.last_shown_ns < 0) {
     result = SdlShowBackBuffer(kit);
     return now;
   }
-  std::int64_t due = pacing.last_shown_ns + retraces * pacing.period_ns;
+  std::int64_t due = clock.last_shown_ns + retraces * clock.period_ns;
   if (due < now) {
-    const std::int64_t behind = now - pacing.last_shown_ns;
-    due = pacing.last_shown_ns +
-          (behind + pacing.period_ns - 1) / pacing.period_ns * pacing.period_ns;
+    const std::int64_t behind = now - clock.last_shown_ns;
+    due = clock.last_shown_ns +
+          (behind + clock.period_ns - 1) / clock.period_ns * clock.period_ns;
   }
   SleepUntil(due);
   result = SdlShowBackBuffer(kit);
   return due;
-}
-
-void CountFrame(FramePacing& pacing, std::int64_t shown) {
-  if (pacing.frames_shown++ > 0 && !pacing.paused) {
-    const std::int64_t interval = shown - pacing.last_shown_ns;
-    ++pacing.counted_frames;
-    pacing.counted_ns += interval;
-    if (pacing.shortest_ns == 0 || interval < pacing.shortest_ns) {
-      pacing.shortest_ns = interval;
-    }
-  }
-  pacing.paused = false;
 }
 
 }  // namespace
@@ -186,18 +175,21 @@ void SdlReadRefreshRate(SdlKit& kit) {
   }
   if (hz != pacing.display_hz) {
     pacing.display_hz = hz;
-    pacing.period_ns = kNsPerSecond / hz;
-    pacing.steps = StartStepPacing(pacing.period_ns);
-    pacing.last_shown_ns = -1;  // the slots start again from the next step
-    if (pacing.steps.locked_retraces > 0) {
+    SetRetracePeriod(pacing.clock, kNsPerSecond / hz);
+    const StepPacer& steps = pacing.clock.steps;
+    if (steps.locked_retraces > 0) {
       KitLog("display refresh rate %d Hz: the game steps %.2f times a second, "
-             "every %d retrace%s", hz, StepsPerSecond(pacing.steps),
-             pacing.steps.locked_retraces,
-             pacing.steps.locked_retraces == 1 ? "" : "s");
+             "every %d retrace%s", hz, StepsPerSecond(steps),
+             steps.locked_retraces, steps.locked_retraces == 1 ? "" : "s");
+    } else if (steps.two_each_retrace) {
+      KitLog("display refresh rate %d Hz: the game steps %.2f times a second, "
+             "two each retrace", hz, StepsPerSecond(steps));
+    } else if (steps.retrace_ns > steps.step_ns) {
+      KitLog("display refresh rate %d Hz: the game steps %.2f times a second, "
+             "two at some retraces", hz, StepsPerSecond(steps));
     } else {
       KitLog("display refresh rate %d Hz: the game steps %.2f times a second, "
-             "each at the retrace nearest its time", hz,
-             StepsPerSecond(pacing.steps));
+             "each at the retrace nearest its time", hz, StepsPerSecond(steps));
     }
   }
   // A display that tells no rate has no retrace we could trust (Xvfb fakes
@@ -234,7 +226,7 @@ void SdlChoosePacing(SdlKit& kit) {
   }
   const std::int64_t elapsed = NowNs() - start;
   KitLog("%d black frames took %.1f ms", kProbeFrames, Milliseconds(elapsed));
-  if (elapsed < 3 * kit.pacing.period_ns) {
+  if (elapsed < 3 * kit.pacing.clock.period_ns) {
     UseOwnPacing(kit, "presents do not wait");
   } else {
     KitLog("presents wait for the retrace");
@@ -243,25 +235,28 @@ void SdlChoosePacing(SdlKit& kit) {
 
 int SdlPresentStep(SdlKit& kit) {
   FramePacing& pacing = kit.pacing;
-  const int retraces =
-      pacing.last_shown_ns < 0 ? 1 : RetracesForStep(pacing.steps, pacing.last_shown_ns);
+  const int retraces = RetracesForNextStep(pacing.clock);
+  if (retraces == 0) {
+    // A display slower than the game: the next step shares this one's
+    // retrace and is shown in its place.
+    StepDone(pacing.clock, NowNs(), false);
+    return 0;
+  }
   int result = 0;
   // Paced even when showing failed, so that the game never races.
   const std::int64_t shown = pacing.own ? ShowOnOwnGrid(kit, retraces, result)
                                         : ShowOnRetrace(kit, retraces, result);
-  StepShown(pacing.steps, shown);
-  CountFrame(pacing, shown);
-  pacing.last_shown_ns = shown;
+  StepDone(pacing.clock, shown, true);
   return result;
 }
 
 void SdlLogFrameRate(const SdlKit& kit) {
-  const FramePacing& pacing = kit.pacing;
-  const double seconds = static_cast<double>(pacing.counted_ns) / 1e9;
-  if (pacing.counted_frames < 1 || seconds <= 0) return;
-  KitLog("%lld frames ran in %.2f s, paused time left out: %.2f frames per "
-         "second, shortest frame %.2f ms (%s pacing)",
-         static_cast<long long>(pacing.frames_shown), seconds,
-         static_cast<double>(pacing.counted_frames) / seconds,
-         Milliseconds(pacing.shortest_ns), pacing.own ? "own" : "retrace");
+  const StepClock& clock = kit.pacing.clock;
+  if (clock.timed_steps < 1 || clock.timed_ns <= 0) return;
+  KitLog("%lld frames ran (%lld shown) in %.2f s, paused time left out: %.2f "
+         "frames per second, shortest between two shown %.2f ms (%s pacing)",
+         static_cast<long long>(clock.steps_run),
+         static_cast<long long>(clock.steps_shown),
+         static_cast<double>(clock.timed_ns) / 1e9, StepsPerSecondRun(clock),
+         Milliseconds(clock.shortest_ns), kit.pacing.own ? "own" : "retrace");
 }

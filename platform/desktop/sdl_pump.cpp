@@ -5,6 +5,7 @@
 
 #include "core/mouse_recorder.h"
 #include "desktop/sdl_present.h"
+#include "desktop/sdl_screen_saver.h"
 #include "kit_log.h"
 
 namespace {
@@ -51,10 +52,14 @@ void HandleWindowEvent(SdlKit& kit, const SDL_WindowEvent& event) {
   }
 }
 
-// Text and mouse events are ignored: the mouse is polled. F11 switches to
-// full screen and back; no other key does anything.
+// Text and mouse events are ignored, but for the presses: the mouse is
+// polled, and a press is kept for the next frame's readings. F11 switches
+// to full screen and back; no other key does anything.
 void HandleEvent(SdlKit& kit, const SDL_Event& event) {
   switch (event.type) {
+    case SDL_MOUSEBUTTONDOWN:
+      kit.pressed_since_frame |= SDL_BUTTON(event.button.button);
+      break;
     case SDL_KEYDOWN:
       if (event.key.keysym.sym == SDLK_F11 && event.key.repeat == 0 &&
           event.key.windowID == SDL_GetWindowID(kit.window)) {
@@ -82,9 +87,24 @@ void HandleEvent(SdlKit& kit, const SDL_Event& event) {
   }
 }
 
+// A copy refused by the one-copy lock asked us to come to the front, so the
+// player sees why no new window opened (Windows: the refused copy raises
+// this window itself).
+void AnswerRefusedCopy(SdlKit& kit) {
+#ifndef _WIN32
+  if (!OneCopyPoked(kit.lock)) return;
+  if (SDL_GetWindowFlags(kit.window) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(kit.window);
+  SDL_RaiseWindow(kit.window);
+  KitLog("started again: the running window comes to the front");
+#else
+  static_cast<void>(kit);
+#endif
+}
+
 void HandleWaitingEvents(SdlKit& kit) {
   SDL_Event event;
   while (SDL_PollEvent(&event) == 1) HandleEvent(kit, event);
+  AnswerRefusedCopy(kit);
 }
 
 }  // namespace
@@ -104,18 +124,24 @@ void SdlToggleFullScreen(SdlKit& kit) {
 
 int SdlPumpEvents(SdlKit& kit) {
   HandleWaitingEvents(kit);
+  if (kit.closed || IsActive(kit)) return kit.closed ? -1 : 0;
   // A pause may last until the game is killed: what was recorded goes out.
-  if (!kit.closed && !IsActive(kit)) KitRecordFlush();
+  KitRecordFlush();
+  SdlHoldOffScreenSaver(kit, false);
   // Paused: no frame runs until the window is active again. The back
   // buffer still holds the last frame, since the next one begins after us.
   while (!kit.closed && !IsActive(kit)) {
-    kit.pacing.paused = true;  // the frame-rate summary leaves this out
+    kit.pacing.clock.paused = true;  // the frame-rate summary leaves this out
     if (kit.needs_repaint) SdlShowBackBuffer(kit);
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, kPauseIdleMs) == 1) {
       HandleEvent(kit, event);
       HandleWaitingEvents(kit);
+    } else {
+      AnswerRefusedCopy(kit);
     }
   }
-  return kit.closed ? -1 : 0;
+  if (kit.closed) return -1;
+  SdlHoldOffScreenSaver(kit, true);
+  return 0;
 }

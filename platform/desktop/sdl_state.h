@@ -21,17 +21,9 @@ struct FramePacing {
   bool own = false;             // true: no working retrace sync, we wait
   bool rate_known = false;      // the display told its refresh rate
   int display_hz = 0;           // as told, or assumed
-  std::int64_t period_ns = 0;   // one refresh of the display
-  StepPacer steps;              // which retrace shows which step
-  std::int64_t last_shown_ns = -1;  // the last step's retrace; -1 none yet
-  int watched_presents = 0;         // presents in the current vsync check
+  StepClock clock;              // the steps, their retraces, the summary
+  int watched_presents = 0;     // presents in the current vsync check
   std::int64_t watch_start_ns = 0;
-  bool paused = false;  // the game waited since the last step was shown
-  // The frame-rate summary, over frames that ran (paused time left out).
-  std::int64_t frames_shown = 0;
-  std::int64_t counted_frames = 0;  // intervals between two running frames
-  std::int64_t counted_ns = 0;
-  std::int64_t shortest_ns = 0;
 };
 
 struct SdlKit {
@@ -47,6 +39,10 @@ struct SdlKit {
   bool needs_repaint = false;
   bool cursor_visible = true;
   bool full_screen = false;
+  // SDL's button mask of the presses since the last frame: a click shorter
+  // than a frame is over before any reading polls it, so the next frame
+  // reads the button as held.
+  std::uint32_t pressed_since_frame = 0;
   int scale = 1;        // the window's client area is 640 x 480 times this
   ScreenFit fit;        // where the last frame went in the window
   FramePacing pacing;

@@ -16,4 +16,6 @@ constexpr int kMouseForward = 1 << 4;
 // the headless one always reports the mouse its script or test has set.
 int ReadMousePosition(int* x, int* y);
 // The buttons down at this moment: a mask of the bits above (0 on failure).
+// The window backend adds the buttons pressed in its window since the last
+// frame, so that a click shorter than a frame is still seen in one frame.
 int ReadMouseButtons();

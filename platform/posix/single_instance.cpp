@@ -18,9 +18,16 @@
 //   user could squat it and keep every copy of ours from starting.
 // When no safe place exists the check is skipped (and logged): the worst
 // outcome then is two copies, never a file touched outside our directory.
+//
+// A refused copy asks the running one to come to the front through a FIFO
+// beside the lock, in the same private directory: the holder makes it and
+// reads it without blocking; the refused copy opens it without blocking or
+// following a symlink, writes one byte to it only if it is our own FIFO,
+// and goes. Nothing read from it means more than "another copy started".
 #include "posix/single_instance.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,6 +46,52 @@ namespace {
 // The lock file's name, safe as one path element.
 std::string LockFileName(const char* identity) {
   return "pelora-kit-" + OneCopyName(identity) + ".lock";
+}
+
+// The FIFO beside the lock.
+std::string PokeFifoName(const char* identity) {
+  return "pelora-kit-" + OneCopyName(identity) + ".poke";
+}
+
+bool IsOwnFifo(int fd) {
+  struct stat info;
+  return fstat(fd, &info) == 0 && S_ISFIFO(info.st_mode) && info.st_uid == geteuid();
+}
+
+// The holder's end of the FIFO, made if missing; -1 (logged) when it cannot
+// be had. Anything else of that name in our private directory is a leftover
+// of ours (the lock is ours) and is replaced.
+int OpenPokeFifo(int dir_fd, const std::string& name) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (mkfifoat(dir_fd, name.c_str(), 0600) != 0 && errno != EEXIST) break;
+    const int fd = openat(dir_fd, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0 && IsOwnFifo(fd)) return fd;
+    if (fd >= 0) close(fd);
+    if (unlinkat(dir_fd, name.c_str(), 0) != 0) break;
+  }
+  KitLog("one-copy lock: no FIFO %s for a second copy's call: %s", name.c_str(),
+         std::strerror(errno));
+  return -1;
+}
+
+// One byte into the holder's FIFO, if it is there and read. A holder that
+// closed it meanwhile must not end this copy by SIGPIPE.
+void PokeHolder(int dir_fd, const std::string& name) {
+  const int fd = openat(dir_fd, name.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;  // ENXIO: nobody listens
+  if (IsOwnFifo(fd)) {
+    sigset_t pipe_signal, before;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_signal, &before);
+    const char poke = 1;
+    if (write(fd, &poke, 1) < 0 && errno == EPIPE) {
+      const timespec none{0, 0};
+      sigtimedwait(&pipe_signal, nullptr, &none);
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  }
+  close(fd);
 }
 
 // Opens name (relative to parent_fd, or absolute) as a directory that only
@@ -128,10 +181,10 @@ OneCopyLock AcquireOneCopyLock(const char* identity, const char* runtime_dir,
                 name.c_str());
   int fd = openat(dir_fd, name.c_str(),
                   O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  close(dir_fd);
   if (fd < 0) {
     KitLog("one-copy lock: cannot open %s: %s", lock.path,
            std::strerror(errno));
+    close(dir_fd);
     return lock;
   }
   struct stat info;
@@ -139,29 +192,45 @@ OneCopyLock AcquireOneCopyLock(const char* identity, const char* runtime_dir,
       info.st_uid != geteuid()) {
     KitLog("one-copy lock: %s is not a file of this user", lock.path);
     close(fd);
+    close(dir_fd);
     return lock;
   }
   int status;
   do {
     status = flock(fd, LOCK_EX | LOCK_NB);
   } while (status != 0 && errno == EINTR);
+  const int error = errno;
+  const std::string poke_name = PokeFifoName(identity != nullptr ? identity : "");
   if (status == 0) {
     lock.result = OneCopyResult::kAcquired;
     lock.fd = fd;
+    lock.poke_fd = OpenPokeFifo(dir_fd, poke_name);
+    close(dir_fd);
     return lock;
   }
-  int error = errno;
   close(fd);
   if (error == EWOULDBLOCK) {
     lock.result = OneCopyResult::kHeld;
+    PokeHolder(dir_fd, poke_name);
   } else {
     KitLog("one-copy lock: cannot lock %s: %s", lock.path,
            std::strerror(error));
   }
+  close(dir_fd);
   return lock;
 }
 
+bool OneCopyPoked(OneCopyLock& lock) {
+  if (lock.poke_fd < 0) return false;
+  bool poked = false;
+  char pokes[64];
+  while (read(lock.poke_fd, pokes, sizeof pokes) > 0) poked = true;
+  return poked;
+}
+
 void ReleaseOneCopyLock(OneCopyLock& lock) {
+  if (lock.poke_fd >= 0) close(lock.poke_fd);
+  lock.poke_fd = -1;
   if (lock.fd >= 0) close(lock.fd);  // closing the descriptor drops the lock
   lock.fd = -1;
   lock.result = OneCopyResult::kUnavailable;

@@ -23,10 +23,16 @@ void WindowsDesktopWindowShown(SDL_Window* window) {
   } else {
     KitLog("cannot read the client area: %s", SDL_GetError());
   }
+  WindowsDesktopKeepAwake(true);
+}
+
+void WindowsDesktopKeepAwake(bool awake) {
   // ES_CONTINUOUS: in force until changed, not only for this call.
-  if (SetThreadExecutionState(ES_CONTINUOUS | ES_SYSTEM_REQUIRED | ES_DISPLAY_REQUIRED) ==
-      0) {
-    KitLog("cannot keep the display on (error %lu)", GetLastError());
+  const EXECUTION_STATE wanted =
+      awake ? ES_CONTINUOUS | ES_SYSTEM_REQUIRED | ES_DISPLAY_REQUIRED : ES_CONTINUOUS;
+  if (SetThreadExecutionState(wanted) == 0) {
+    KitLog("cannot %s (error %lu)", awake ? "keep the display on" : "let the system sleep",
+           GetLastError());
   }
 }
 

@@ -5,6 +5,10 @@
 // wait takes it over, so nothing stale ever keeps the game from starting.
 // CreateMutex and the zero-timeout wait are one step each: of two copies
 // started together exactly one owns the mutex.
+//
+// A copy that is refused finds the running copy's window and brings it to
+// the front, so the player sees why no new window opened: Windows lets the
+// process the player just started hand the foreground on.
 #include "windows/single_instance.h"
 
 #include <windows.h>
@@ -15,12 +19,23 @@
 
 #include "core/one_copy_name.h"
 #include "kit_log.h"
+#include "windows/wide_path.h"
 
 namespace {
 
 // The mutex's name in the session's namespace; no backslash can follow.
 std::string MutexName(const char* identity) {
   return "Local\\pelora-kit-" + OneCopyName(identity);
+}
+
+// The running copy's window is of the class named after the caption
+// (desktop_windows.cpp). The restore is posted, never waited for: a running
+// copy that hangs cannot hold this one.
+void BringHolderToFront(const char* identity) {
+  HWND window = FindWindowW(WidePath(identity).c_str(), nullptr);
+  if (window == nullptr) return;
+  if (IsIconic(window)) ShowWindowAsync(window, SW_RESTORE);
+  SetForegroundWindow(window);
 }
 
 }  // namespace
@@ -47,6 +62,7 @@ OneCopyLock AcquireOneCopyLock(const char* identity) {
   CloseHandle(mutex);
   if (waited == WAIT_TIMEOUT) {
     lock.result = OneCopyResult::kHeld;
+    BringHolderToFront(identity != nullptr ? identity : "");
   } else {
     KitLog("one-copy lock: cannot wait for %s (error %lu)", lock.path,
            GetLastError());

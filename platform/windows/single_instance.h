@@ -14,6 +14,8 @@ struct OneCopyLock {
   char path[1024] = "";   // its name, for the log
 };
 
-// Takes the mutex named after identity in the session's namespace.
+// Takes the mutex named after identity in the session's namespace. A copy
+// refused (kHeld) brings the holder's window, of the class named identity,
+// to the front, restored if it was minimised.
 OneCopyLock AcquireOneCopyLock(const char* identity);
 void ReleaseOneCopyLock(OneCopyLock& lock);
