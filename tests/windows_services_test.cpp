@@ -135,18 +135,22 @@ TEST_F(SafeSave, LeftoversOfAnInterruptedSaveGoAndNothingElse) {
   for (const auto& [prefix, wide_prefix] : places) {
     const std::string target = prefix + "savedata.dat";
     // New files as ReplaceFile names them, left by a save cut short.
-    WriteFileBytes(prefix + "savedata.dat.Xq3bZ9", "torn");
-    WriteFileBytes(prefix + "savedata.dat.000000", "");
-    // What a save never makes: other lengths, other characters, another
-    // name, a folder, a read-only file, and the record itself.
-    const std::vector<std::string> kept = {"savedata.dat", "savedata.dat.Xq3bZ", "savedata.dat.Xq3bZ9a",
-                                           "savedata.dat.Xq3-Z9", "other.dat.Xq3bZ9",
-                                           "savedata.dat.FOLDER", "savedata.dat.rdonly"};
+    WriteFileBytes(prefix + "savedata.dat.pelora-unfinished-Xq3bZ9", "torn");
+    WriteFileBytes(prefix + "savedata.dat.pelora-unfinished-000000", "");
+    // What a save never makes: a player's copies, the old form of the name
+    // (indistinguishable from them), other lengths, other characters,
+    // another name, a folder, a read-only file, and the record itself.
+    const std::vector<std::string> kept = {
+        "savedata.dat", "savedata.dat.backup", "savedata.dat.old123", "savedata.dat.bak",
+        "savedata.dat.Xq3bZ9", "savedata.dat.pelora-unfinished-Xq3bZ",
+        "savedata.dat.pelora-unfinished-Xq3bZ9a", "savedata.dat.pelora-unfinished-Xq3-Z9",
+        "other.dat.pelora-unfinished-Xq3bZ9", "savedata.dat.pelora-unfinished-FOLDER",
+        "savedata.dat.pelora-unfinished-rdonly"};
     for (const std::string& name : kept) {
-      if (name != "savedata.dat.FOLDER") WriteFileBytes(prefix + name, "keep");
+      if (!name.ends_with("FOLDER")) WriteFileBytes(prefix + name, "keep");
     }
-    fs::create_directory(wide_prefix + L"savedata.dat.FOLDER");
-    const std::wstring read_only = wide_prefix + L"savedata.dat.rdonly";
+    fs::create_directory(wide_prefix + L"savedata.dat.pelora-unfinished-FOLDER");
+    const std::wstring read_only = wide_prefix + L"savedata.dat.pelora-unfinished-rdonly";
     ASSERT_TRUE(SetFileAttributesW(read_only.c_str(), FILE_ATTRIBUTE_READONLY));
 
     EXPECT_EQ(RemoveLeftoverReplacements(target.c_str()), 2) << target;

@@ -57,7 +57,7 @@ HANDLE CreateBeside(const std::string& name, std::string& temp, FileError& error
   std::uint64_t seed = GetTickCount64() ^
                        (static_cast<std::uint64_t>(GetCurrentProcessId()) << 32);
   for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
-    temp = name + "." + ReplacementSuffix(seed);
+    temp = ReplacementName(name, seed);
     HANDLE file = CreateFileW(WidePath(temp.c_str()).c_str(), GENERIC_WRITE, 0,
                               nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) return file;
@@ -117,7 +117,7 @@ int RemoveLeftoverReplacements(const char* name) {
   const std::string path = name;
   const std::size_t slash = path.find_last_of("\\/");
   const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
-  const std::string stem = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".";
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
   WIN32_FIND_DATAW entry;
   HANDLE search = FindFirstFileW(WidePath((folder + "\\*").c_str()).c_str(), &entry);
   if (search == INVALID_HANDLE_VALUE) return 0;
@@ -129,7 +129,7 @@ int RemoveLeftoverReplacements(const char* name) {
         FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_READONLY;
     if ((entry.dwFileAttributes & kNotOurs) != 0) continue;
     const std::string entry_name = Utf8Of(entry.cFileName);
-    if (!IsReplacementName(entry_name, stem)) continue;
+    if (!IsReplacementName(entry_name, base)) continue;
     const std::string leftover = folder + "\\" + entry_name;
     if (DeleteFileW(WidePath(leftover.c_str()).c_str())) ++removed;
   } while (FindNextFileW(search, &entry));
