@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "high_score.h"
+#include "kit_log.h"
 #include "kit_record.h"
 #include "pelora_version.h"
 
@@ -52,7 +53,21 @@ std::string SavedataHeaderLine(const unsigned char* bytes, bool exists) {
   return line + "\n";
 }
 
-int StartRecording(const char* path) {
+namespace {
+std::string recording_path;  // for the messages of BeginRecording
+}  // namespace
+
+int PrepareRecording(const char* path) {
+  if (OpenMouseRecording(path) != 0) {
+    std::fprintf(stderr, "pelora: cannot record to %s: %s\n", path,
+                 std::strerror(errno));
+    return 2;
+  }
+  recording_path = path;
+  return 0;
+}
+
+std::string RecordingHeader() {
   unsigned char bytes[kRecordBytes];
   const bool exists = ReadHighScoreBytes(bytes);
   char date[32] = "unknown";
@@ -67,17 +82,18 @@ int StartRecording(const char* path) {
   if (have_date) {
     std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%SZ", &utc);
   }
-  const std::string header =
-      std::string("# pelora mouse recording; replay it with: pelora-replay "
-                  "--save-from-header FILE\n") +
-      "# version: " + GameVersion() + "\n# date: " + date + "\n" +
-      SavedataHeaderLine(bytes, exists);
-  if (StartMouseRecording(path, header.c_str()) != 0) {
-    std::fprintf(stderr, "pelora: cannot record to %s: %s\n", path,
-                 std::strerror(errno));
-    return 2;
-  }
-  return 0;
+  return std::string("# pelora mouse recording; replay it with: pelora-replay "
+                     "--save-from-header FILE\n") +
+         "# version: " + GameVersion() + "\n# date: " + date + "\n" +
+         SavedataHeaderLine(bytes, exists);
+}
+
+void BeginRecording() {
+  if (BeginMouseRecording(RecordingHeader().c_str()) == 0) return;
+  const char* reason = std::strerror(errno);
+  std::fprintf(stderr, "pelora: cannot record to %s: %s; playing on without "
+               "recording\n", recording_path.c_str(), reason);
+  KitLog("recording to %s failed: %s", recording_path.c_str(), reason);
 }
 
 bool FindSavedataInHeader(std::string_view script, bool* exists,
