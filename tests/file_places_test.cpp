@@ -12,6 +12,7 @@ TEST(FilePlaces, TheCaseAndTheFoldersFollowFromTheFacts) {
     FileCase file_case;
     const char* picture_root;
     const char* user_folder;
+    UserFiles user_files = UserFiles::kPerUserWhenInstalled;
   };
   const std::string data = "/opt/game/bin/../share/pelora";
   const Case cases[] = {
@@ -29,10 +30,17 @@ TEST(FilePlaces, TheCaseAndTheFoldersFollowFromTheFacts) {
        FileCase::kNoPictures, "", ""},
       {"executable's folder unknown", {false, "/w", "", false, "/x", "/h"},
        FileCase::kNoPictures, "", ""},
+      // pelora-replay: the installed pictures, but never the player's files.
+      {"replay, installed", {false, "/w", data, true, "/x", "/h"},
+       FileCase::kInstalled, data.c_str(), "", UserFiles::kWorkingDirectory},
+      {"replay, picture/ here", {true, "/w", data, true, "/x", "/h"},
+       FileCase::kWorkingDirectory, "", "", UserFiles::kWorkingDirectory},
+      {"replay, no pictures anywhere", {false, "/w", data, false, "/x", "/h"},
+       FileCase::kNoPictures, "", "", UserFiles::kWorkingDirectory},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const FilePlaces places = ChooseFilePlaces(c.facts);
+    const FilePlaces places = ChooseFilePlaces(c.facts, c.user_files);
     EXPECT_EQ(places.file_case, c.file_case);
     EXPECT_EQ(places.picture_root, c.picture_root);
     EXPECT_EQ(places.user_folder, c.user_folder);

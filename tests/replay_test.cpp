@@ -1,7 +1,11 @@
 // pelora-replay run as a child process, as the tools that drive it run it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -247,6 +251,65 @@ TEST(Replay, SaveFromHeaderSetsUpTheRecordOrRefuses) {
                 std::string(c.after) == "record" ? record : c.after)
           << c.name;
     }
+  }
+}
+
+// An environment variable set for one test, put back after it.
+struct SetEnv {
+  SetEnv(const char* variable, const std::string& value) : name(variable) {
+    if (const char* old = std::getenv(name)) previous = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~SetEnv() {
+    if (previous) {
+      setenv(name, previous->c_str(), 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  SetEnv(const SetEnv&) = delete;
+  SetEnv& operator=(const SetEnv&) = delete;
+  const char* name;
+  std::optional<std::string> previous;
+};
+
+// Installed and started away from picture/, the tool draws with the
+// installed pictures but keeps savedata.dat and Log.txt in its working
+// folder: the player's own record and log, in the per-user folder, are
+// never read, rewritten or recreated.
+TEST(Replay, AnInstalledReplayNeverTouchesThePlayersOwnFiles) {
+  ScratchDir dir;
+  ASSERT_TRUE(InstallBuildInto(dir.path + "/prefix"));
+  const std::string replay = dir.path + "/prefix/" PELORA_INSTALL_BINDIR "/pelora-replay";
+  const std::string data_home = dir.path + "/data";
+  const std::string own = data_home + "/pelora";
+  fs::create_directories(own);
+  // The player's record, best_x -12000: the recorded game lands beyond it.
+  const std::string players("\x00\x90\x17\xC6\x00\x80\x3B\xC6\x00\x90\x17\xC6", 12);
+  WriteFileBytes(own + "/savedata.dat", players);
+  WriteFileBytes(own + "/Log.txt", "the player's last game\n");
+  const SetEnv data_env("XDG_DATA_HOME", data_home);
+  const std::string game = ReadFileBytes(PELORA_SOURCE_DIR "/tests/data/recorded_game.script");
+  WriteFileBytes("game.rec", "# savedata.dat: none\n" + game);
+
+  for (const bool from_header : {false, true}) {
+    SCOPED_TRACE(from_header ? "--save-from-header --force" : "plain");
+    fs::remove_all("work");
+    fs::create_directory("work");
+    if (from_header) WriteFileBytes("work/savedata.dat", "stale");
+    fs::current_path("work");
+    std::vector<std::string> args{"../game.rec"};
+    if (from_header) args = {"--save-from-header", "--force", "../game.rec"};
+    const RunResult run = RunProgram(replay, args);
+    fs::current_path("..");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "") << "the installed pictures were found";
+    EXPECT_GT(Lines(run.out).size(), 100u);
+    EXPECT_EQ(ReadFileBytes(own + "/savedata.dat"), players);
+    EXPECT_EQ(ReadFileBytes(own + "/Log.txt"), "the player's last game\n");
+    EXPECT_EQ(Entries(own), (std::set<std::string>{"Log.txt", "savedata.dat"}));
+    EXPECT_EQ(ReadFileBytes("work/savedata.dat").size(), 12u) << "the landing's record";
+    EXPECT_NE(ReadFileBytes("work/Log.txt").find("pictures from"), std::string::npos);
   }
 }
 

@@ -11,10 +11,12 @@ std::string UserDataFolder(const std::string& data_home, const std::string& home
   return "";
 }
 
-FilePlaces ChooseFilePlaces(const FileFacts& facts) {
+FilePlaces ChooseFilePlaces(const FileFacts& facts, UserFiles user_files) {
   FilePlaces places;
   if (facts.working_dir_has_pictures) return places;
-  const std::string user = UserDataFolder(facts.data_home, facts.home);
+  const std::string user = user_files == UserFiles::kWorkingDirectory
+                               ? std::string()
+                               : UserDataFolder(facts.data_home, facts.home);
   if (!facts.installed_pictures || user.empty()) {
     // Not installed (a build tree) or no home: the old behaviour, with the
     // pictures missing unless installed ones can still be read.

@@ -31,9 +31,11 @@ constexpr char kUsage[] =
 constexpr char kHelp[] =
     "Runs the game without a window on the mouse readings in SCRIPT (- reads\n"
     "standard input) and prints one tab-separated row of the game's state per\n"
-    "frame. It works in the current folder as the game does: it reads\n"
-    "picture/ and savedata.dat there, rewrites savedata.dat at every landing\n"
-    "and writes Log.txt, so run it in a scratch folder.\n"
+    "frame. It keeps savedata.dat and Log.txt in the current folder, always:\n"
+    "it reads savedata.dat there, rewrites it at every landing and writes\n"
+    "Log.txt, so run it in a scratch folder; a player's own record elsewhere\n"
+    "is never touched. The pictures come from picture/ in the current folder,\n"
+    "else from the installed game's.\n"
     "\n"
     "Each SCRIPT line is one frame:  X Y BUTTONS[/B2[/B3]] [shot]\n"
     "  X Y      the cursor in window pixels, decimal integers (may be "
@@ -51,8 +53,9 @@ constexpr char kHelp[] =
     "starts a comment. pelora --record FILE writes such a script.\n"
     "\n"
     "  --shots DIR          folder for the shots, made if missing\n"
-    "  --save-from-header   first write savedata.dat as the recording's header\n"
-    "                       gives it (refused if savedata.dat exists)\n"
+    "  --save-from-header   first write savedata.dat in the current folder as\n"
+    "                       the recording's header gives it (refused if\n"
+    "                       savedata.dat exists there)\n"
     "  --force              with --save-from-header: replace savedata.dat\n"
     "  --help, --version    print this or the version and exit\n";
 
