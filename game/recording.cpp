@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr char kSavedataPrefix[] = "# savedata.dat: ";
 constexpr char kNoFile[] = "none";
 constexpr int kRecordBytes = 12;
 
@@ -43,7 +42,7 @@ bool ParseHexBytes(std::string_view text, unsigned char* bytes) {
 const char* GameVersion() { return kPeloraVersion; }
 
 std::string SavedataHeaderLine(const unsigned char* bytes, bool exists) {
-  std::string line = kSavedataPrefix;
+  std::string line(kSavedataLinePrefix);
   if (!exists) return line + kNoFile + "\n";
   char hex[4];
   for (int i = 0; i < kRecordBytes; ++i) {
@@ -107,8 +106,8 @@ bool FindSavedataInHeader(std::string_view script, bool* exists,
     const std::size_t first = line.find_first_not_of(" \t");
     if (first == std::string_view::npos) continue;
     if (line[first] != '#') break;  // the first frame ends the header
-    if (!line.starts_with(kSavedataPrefix)) continue;
-    line.remove_prefix(sizeof kSavedataPrefix - 1);
+    if (!line.starts_with(kSavedataLinePrefix)) continue;
+    line.remove_prefix(kSavedataLinePrefix.size());
     while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) {
       line.remove_suffix(1);
     }

@@ -22,6 +22,9 @@ std::string RecordingHeader();
 // the log, and the game plays on unrecorded.
 void BeginRecording();
 
+// How the savedata.dat line of a recording's header starts.
+inline constexpr std::string_view kSavedataLinePrefix = "# savedata.dat: ";
+
 // The savedata.dat line of a recording's header: "# savedata.dat: " then
 // the 12 bytes in hex, or "none" when there was no file.
 std::string SavedataHeaderLine(const unsigned char* bytes, bool exists);

@@ -1,8 +1,14 @@
 // pelora-replay run as a child process, as the tools that drive it run it.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -75,6 +81,71 @@ TEST(Replay, MalformedScriptStartsNothing) {
           << label << ": no savedata.dat, no shot folder";
     }
   }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// pelora-replay reading `lines` blank lines through a pipe, with at most
+// `limit` bytes of address space; its exit status (-1 if it did not exit)
+// and standard output.
+std::pair<int, std::string> ReplayBlankLinesWithin(long long lines, rlim_t limit) {
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) return {-1, ""};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int out = open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    rlimit as{limit, limit};
+    if (out < 0 || err < 0 || dup2(pipe_fds[0], 0) < 0 || dup2(out, 1) < 0 ||
+        dup2(err, 2) < 0 || setrlimit(RLIMIT_AS, &as) != 0) {
+      _exit(126);
+    }
+    close(pipe_fds[0]);
+    close(pipe_fds[1]);
+    execl(PELORA_BINARY_DIR "/pelora-replay", "pelora-replay", "-",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(pipe_fds[0]);
+  // A child that gives up early must not take the test with it.
+  const auto previous = signal(SIGPIPE, SIG_IGN);
+  const std::string chunk(1 << 16, '\n');
+  for (long long left = lines; left > 0;) {
+    const std::size_t size = static_cast<std::size_t>(
+        std::min<long long>(left, static_cast<long long>(chunk.size())));
+    const ssize_t written = write(pipe_fds[1], chunk.data(), size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) break;
+    left -= written;
+  }
+  close(pipe_fds[1]);
+  signal(SIGPIPE, previous);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFileBytes("out.txt")};
+}
+
+// A script of blank lines is no frames, however many: read as a stream, it
+// must not cost memory per line. 40 million of them through a pipe, in a
+// quarter of a gigabyte of address space (the whole run needs far less).
+TEST(Replay, MillionsOfBlankLinesRunNoFramesInBoundedMemory) {
+  if (kAddressSanitizer) {
+    GTEST_SKIP() << "AddressSanitizer reserves far more address space than any limit";
+  }
+  ScratchDir dir;
+  const auto [status, out] = ReplayBlankLinesWithin(40'000'000, rlim_t{256} << 20);
+  EXPECT_EQ(status, 0) << ReadFileBytes("err.txt");
+  EXPECT_EQ(out, std::string(kHeader) + "\n");
 }
 
 TEST(Replay, UsageErrors) {

@@ -124,7 +124,8 @@ bool MakeShotFolder(const std::string& dir) {
   return false;
 }
 
-// savedata.dat as the recording's header gives it; false after a message.
+// savedata.dat as the recording's header gives it (its savedata.dat line,
+// or "" when it has none); false after a message.
 bool SaveFromHeader(const std::string& text, const char* script_name,
                     bool force) {
   bool exists = false;
@@ -197,22 +198,27 @@ int main(int argc, char** argv) {
   }
   const bool from_stdin = std::strcmp(options.script_path, "-") == 0;
   const char* script_name = from_stdin ? "standard input" : options.script_path;
-  std::string text;
-  std::string read_error;
-  if (!ReadScriptText(options.script_path, &text, &read_error)) {
-    std::fprintf(stderr, "pelora-replay: cannot read %s: %s\n", script_name,
-                 read_error.c_str());
-    return kStatusBadInput;
-  }
+  // Streamed: only the frames are kept, so a script of millions of blank
+  // lines costs nothing; still checked whole before anything starts.
   std::vector<ScriptFrame> frames;
+  std::string savedata_line;
   ScriptError script_error;
-  if (!ParseScript(text, &frames, &script_error)) {
-    std::fprintf(stderr, "pelora-replay: %s, line %zu: %s\n", script_name,
-                 script_error.line, script_error.message.c_str());
-    return kStatusBadInput;
+  std::string read_error;
+  switch (ReadScript(options.script_path, &frames, &savedata_line, &script_error,
+                     &read_error)) {
+    case ScriptRead::kOk:
+      break;
+    case ScriptRead::kUnreadable:
+      std::fprintf(stderr, "pelora-replay: cannot read %s: %s\n", script_name,
+                   read_error.c_str());
+      return kStatusBadInput;
+    case ScriptRead::kMalformed:
+      std::fprintf(stderr, "pelora-replay: %s, line %zu: %s\n", script_name,
+                   script_error.line, script_error.message.c_str());
+      return kStatusBadInput;
   }
   if (options.save_from_header &&
-      !SaveFromHeader(text, script_name, options.force)) {
+      !SaveFromHeader(savedata_line, script_name, options.force)) {
     return kStatusBadInput;
   }
   if (!options.shot_dir.empty() && !MakeShotFolder(options.shot_dir)) {
