@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "kit_image.h"
+#include "kit_log.h"
+#include "test_support.h"
+
 namespace {
 
 TEST(FilePlaces, TheCaseAndTheFoldersFollowFromTheFacts) {
@@ -52,6 +58,50 @@ TEST(FilePlaces, PathsInTheWorkingDirectoryReadAsGiven) {
   EXPECT_EQ(PathIn("/h/p", "savedata.dat"), "/h/p/savedata.dat");
   EXPECT_EQ(PathIn("/h/p/", "Log.txt"), "/h/p/Log.txt");
   EXPECT_EQ(PathIn("/share", "/abs/picture.png"), "/abs/picture.png");
+}
+
+// A picture that cannot be found is named whole in Log.txt: a relative
+// path joined to the working directory, an absolute one, of either
+// system's form, as it is.
+TEST(FilePlaces, TheLogNamesAMissingPictureByItsWholePath) {
+  struct Case {
+    const char* picture_root;
+    std::string logged;  // "" : the working directory's
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"/opt/pelora/share/pelora", "/opt/pelora/share/pelora/picture/pelora.png"},
+      {"C:\\Program Files\\Pelora", "C:\\Program Files\\Pelora/picture/pelora.png"},
+      {"d:/games/pelora", "d:/games/pelora/picture/pelora.png"},
+      {"\\\\server\\share\\pelora", "\\\\server\\share\\pelora/picture/pelora.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.picture_root);
+    ScratchDir dir;
+    SetFilePlaces(FilePlaces{FileCase::kInstalled, c.picture_root, ""});
+    KitLogOpen();
+    EXPECT_EQ(LoadImageFile("picture/pelora.png", 0), -1);
+    KitLogClose();
+    SetFilePlaces(FilePlaces{});
+    const std::string logged = c.logged.empty() ? dir.path + "/picture/pelora.png" : c.logged;
+    EXPECT_EQ(ReadFileBytes("Log.txt"), "画像ファイル " + logged + " がありません\n");
+  }
+}
+
+TEST(FilePlaces, AbsolutePathsOfEitherSystem) {
+  struct Case {
+    const char* path;
+    bool absolute;
+  };
+  const Case cases[] = {
+      {"/usr/share", true},        {"C:\\Games", true},  {"c:/games", true},
+      {"Z:", true},                {"\\\\server\\share", true}, {"\\top", true},
+      {"picture/pelora.png", false}, {"", false},         {"1:\\x", false},
+      {"savedata.dat", false},     {"C", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsAbsolutePath(c.path), c.absolute) << c.path;
+  EXPECT_EQ(PathIn("C:\\", "picture/x.png"), "C:\\picture/x.png");
+  EXPECT_EQ(PathIn("/h/p", "C:\\abs.png"), "C:\\abs.png");
 }
 
 }  // namespace

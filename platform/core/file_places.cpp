@@ -33,9 +33,17 @@ FilePlaces ChooseFilePlaces(const FileFacts& facts, UserFiles user_files) {
   return places;
 }
 
+bool IsAbsolutePath(std::string_view path) {
+  if (path.empty()) return false;
+  if (path[0] == '/' || path[0] == '\\') return true;
+  const char drive = path[0];
+  return path.size() >= 2 && path[1] == ':' &&
+         ((drive >= 'A' && drive <= 'Z') || (drive >= 'a' && drive <= 'z'));
+}
+
 std::string PathIn(const std::string& folder, const char* name) {
-  if (folder.empty() || name[0] == '/') return name;
-  if (folder.back() == '/') return folder + name;
+  if (folder.empty() || IsAbsolutePath(name)) return name;
+  if (folder.back() == '/' || folder.back() == '\\') return folder + name;
   return folder + "/" + name;
 }
 

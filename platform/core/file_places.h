@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // What the system tells about where the program runs.
 struct FileFacts {
@@ -37,8 +38,11 @@ enum class UserFiles { kPerUserWhenInstalled, kWorkingDirectory };
 std::string UserDataFolder(const std::string& data_home, const std::string& home);
 FilePlaces ChooseFilePlaces(const FileFacts& facts,
                             UserFiles user_files = UserFiles::kPerUserWhenInstalled);
-// name inside folder ("" folder: name itself, so paths in the working
-// directory read as they always did).
+// Whether path names its file without the working directory: /x, and the
+// Windows forms C:\x, C:x, \x and \\server\share\x.
+bool IsAbsolutePath(std::string_view path);
+// name inside folder ("" folder, or an absolute name: name itself, so paths
+// in the working directory read as they always did).
 std::string PathIn(const std::string& folder, const char* name);
 
 // The places in force for this run; before SetFilePlaces, the working
