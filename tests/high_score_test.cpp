@@ -356,10 +356,14 @@ TEST(HighScoreSave, SymlinkedFileStaysALinkAndItsTargetIsReplaced) {
   struct Case {
     const char* name;
     std::optional<std::string> target;
+    bool absolute = false;  // the link names its target from /
+    bool chained = false;   // savedata.dat -> store/link.dat -> best.dat
   };
   const Case cases[] = {
       {"link to a saved file", kStartFile},
       {"link to a file not written yet", std::nullopt},
+      {"absolute link", kStartFile, true},
+      {"link to a link beside the file", kStartFile, false, true},
   };
   const HighScoreRecord record{-9700.0f, -10000.0f, -9700.0f};
   for (const Case& c : cases) {
@@ -367,14 +371,26 @@ TEST(HighScoreSave, SymlinkedFileStaysALinkAndItsTargetIsReplaced) {
     ScratchDir dir;
     ASSERT_EQ(mkdir("store", 0755), 0);
     if (c.target) WriteFileBytes("store/best.dat", *c.target);
-    ASSERT_EQ(symlink("store/best.dat", "savedata.dat"), 0);
+    std::string link = c.absolute ? dir.path + "/store/best.dat" : "store/best.dat";
+    if (c.chained) {
+      ASSERT_EQ(symlink("best.dat", "store/link.dat"), 0);
+      link = "store/link.dat";
+    }
+    ASSERT_EQ(symlink(link.c_str(), "savedata.dat"), 0);
+    // What an interrupted save of the linked file leaves goes at start-up.
+    WriteFileBytes("store/best.dat.pelora-unfinished-Ab3xY9", "torn");
+    HighScoreRecord loaded;
+    LoadHighScore(loaded);
     SaveHighScore(record);
-    char link[64] = {};
-    ASSERT_GT(readlink("savedata.dat", link, sizeof link - 1), 0) << "no longer a link";
-    EXPECT_STREQ(link, "store/best.dat");
+    char read_back[256] = {};
+    ASSERT_GT(readlink("savedata.dat", read_back, sizeof read_back - 1), 0) << "no longer a link";
+    EXPECT_EQ(read_back, link);
     EXPECT_EQ(ReadFileBytes("store/best.dat"), ImageOf(record));
     EXPECT_EQ(FolderEntries("."), (std::vector<std::string>{"savedata.dat", "store"}));
-    EXPECT_EQ(FolderEntries("store"), std::vector<std::string>{"best.dat"});
+    const std::vector<std::string> store =
+        c.chained ? std::vector<std::string>{"best.dat", "link.dat"}
+                  : std::vector<std::string>{"best.dat"};
+    EXPECT_EQ(FolderEntries("store"), store);
   }
 }
 

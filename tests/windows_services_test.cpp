@@ -126,6 +126,30 @@ TEST_F(SafeSave, FindsAFolderWithAnyCharactersInItsName) {
   EXPECT_EQ(ReadFileBytes(std::string(folder) + "/savedata.dat"), bytes);
 }
 
+// A player's link to a save kept elsewhere stays a link; the file it leads
+// to gets the new content.
+TEST_F(SafeSave, FollowsASymbolicLinkToItsTarget) {
+  ASSERT_TRUE(CreateDirectoryW(L"store", nullptr));
+  WriteFileBytes("store/best.dat", "old");
+  if (!CreateSymbolicLinkW(L"savedata.dat", L"store\\best.dat",
+                           SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) ||
+      (GetFileAttributesW(L"savedata.dat") & FILE_ATTRIBUTE_REPARSE_POINT) == 0 ||
+      ReadFileBytes("savedata.dat") != "old") {
+    GTEST_SKIP() << "no symbolic links here (Wine, or no right to make them)";
+  }
+  FileError error;
+  ASSERT_EQ(Save("savedata.dat", error), 0) << error.message;
+  const DWORD attributes = GetFileAttributesW(L"savedata.dat");
+  ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+  EXPECT_NE(attributes & FILE_ATTRIBUTE_REPARSE_POINT, 0u) << "no longer a link";
+  EXPECT_EQ(ReadFileBytes("store/best.dat"), bytes);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"savedata.dat", "store"}));
+  // A link to nothing yet is left as it is.
+  ASSERT_TRUE(DeleteFileW(L"store\\best.dat"));
+  EXPECT_EQ(Save("savedata.dat", error), -1);
+  EXPECT_NE(GetFileAttributesW(L"savedata.dat") & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+}
+
 TEST_F(SafeSave, LeftoversOfAnInterruptedSaveGoAndNothingElse) {
   const char* folder = "\xE3\x83\x9A\xE3\x83\xAD";  // ペロ
   ASSERT_TRUE(CreateDirectoryW(L"\x30DA\x30ED", nullptr));

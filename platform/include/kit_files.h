@@ -19,8 +19,9 @@ struct FileError {
 // Writes bytes to a new file beside name, syncs it and renames it over name,
 // so that a failure at any point leaves either the old content or the new
 // one on disk, never a torn mix. An existing name that cannot be opened for
-// writing is left alone; a symlink is followed and its target replaced.
-// Returns 0, or -1 with error set.
+// writing is left alone; a symlink is followed and its target replaced, the
+// link staying a link (on Windows, a link to a file not written yet is left
+// alone, with the reason in error). Returns 0, or -1 with error set.
 int ReplaceFile(const char* name, const unsigned char* bytes, std::size_t size,
                 FileError& error);
 
