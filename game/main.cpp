@@ -29,7 +29,10 @@ int main(int argc, char** argv) {
     if (const int status = PrepareRecording(options.record_path); status != 0) return status;
     // The header waits for the kit: only a copy that runs may empty FILE,
     // and only then is it known which savedata.dat the game loads.
-    watcher.started = [](const Game&, void*) { BeginRecording(); };
+    watcher.context = &options;
+    watcher.started = [](const Game&, void* context) {
+      BeginRecording(static_cast<const GameOptions*>(context)->record_path);
+    };
   }
   SetWindowScale(options.scale);
   SetFullScreenStart(options.full_screen ? 1 : 0);

@@ -52,17 +52,12 @@ std::string SavedataHeaderLine(const unsigned char* bytes, bool exists) {
   return line + "\n";
 }
 
-namespace {
-std::string recording_path;  // for the messages of BeginRecording
-}  // namespace
-
 int PrepareRecording(const char* path) {
   if (OpenMouseRecording(path) != 0) {
     std::fprintf(stderr, "pelora: cannot record to %s: %s\n", path,
                  std::strerror(errno));
     return 2;
   }
-  recording_path = path;
   return 0;
 }
 
@@ -87,12 +82,12 @@ std::string RecordingHeader() {
          SavedataHeaderLine(bytes, exists);
 }
 
-void BeginRecording() {
+void BeginRecording(const char* path) {
   if (BeginMouseRecording(RecordingHeader().c_str()) == 0) return;
   const char* reason = std::strerror(errno);
   std::fprintf(stderr, "pelora: cannot record to %s: %s; playing on without "
-               "recording\n", recording_path.c_str(), reason);
-  KitLog("recording to %s failed: %s", recording_path.c_str(), reason);
+               "recording\n", path, reason);
+  KitLog("recording to %s failed: %s", path, reason);
 }
 
 bool FindSavedataInHeader(std::string_view script, bool* exists,

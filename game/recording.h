@@ -17,10 +17,10 @@ int PrepareRecording(const char* path);
 // game finds it now. Once the kit has started, its file places are
 // settled, so these are the bytes the game loads.
 std::string RecordingHeader();
-// Once the kit has started, before the first frame: empties the prepared
-// file and writes the header. A failure is said on standard error and in
-// the log, and the game plays on unrecorded.
-void BeginRecording();
+// Once the kit has started, before the first frame: empties the file
+// prepared at path and writes the header. A failure is said on standard
+// error and in the log, and the game plays on unrecorded.
+void BeginRecording(const char* path);
 
 // How the savedata.dat line of a recording's header starts.
 inline constexpr std::string_view kSavedataLinePrefix = "# savedata.dat: ";
