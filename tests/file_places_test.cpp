@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "kit_image.h"
@@ -83,7 +84,9 @@ TEST(FilePlaces, TheLogNamesAMissingPictureByItsWholePath) {
     EXPECT_EQ(LoadImageFile("picture/pelora.png", 0), -1);
     KitLogClose();
     SetFilePlaces(FilePlaces{});
-    const std::string logged = c.logged.empty() ? dir.path + "/picture/pelora.png" : c.logged;
+    const std::string logged =
+        c.logged.empty() ? std::filesystem::current_path().string() + "/picture/pelora.png"
+                         : c.logged;
     EXPECT_EQ(ReadFileBytes("Log.txt"), "画像ファイル " + logged + " がありません\n");
   }
 }

@@ -2,10 +2,12 @@
 // the recording replays to the same rows. Run here on the headless kit; the
 // window test records a game played in the real window.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <chrono>
@@ -20,8 +22,12 @@
 #include "game.h"
 #include "headless.h"
 #include "kit_record.h"
-#include "posix/single_instance.h"
 #include "recording.h"
+#ifdef _WIN32
+#include "windows/single_instance.h"
+#else
+#include "posix/single_instance.h"
+#endif
 #include "replay_rows.h"
 #include "replay_script.h"
 #include "test_support.h"
@@ -189,6 +195,7 @@ TEST(Recording, TheGameRefusesAnUnwritableFileWithStatusTwo) {
   EXPECT_FALSE(std::ifstream("Log.txt").good()) << "the kit never started";
 }
 
+#ifndef _WIN32
 // An environment variable set for one test, put back after it.
 struct SetEnv {
   SetEnv(const char* variable, const std::string& value) : name(variable) {
@@ -207,16 +214,22 @@ struct SetEnv {
   const char* name;
   std::optional<std::string> previous;
 };
+#endif
 
 // A second copy started while the first runs (and records) is refused by
 // the one-copy lock; the first copy's recording must come through whole,
 // and a FILE the refused copy would have made is not left behind.
 TEST(Recording, ARefusedSecondCopyLeavesTheFirstCopysRecordingWhole) {
   ScratchDir dir;
+#ifdef _WIN32
+  OneCopyLock first = AcquireOneCopyLock("Pelora");
+#else
+  // A lock folder of the test's own, away from any other copy of the game.
   const std::string runtime = dir.path + "/run";
   ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
   const SetEnv runtime_env("XDG_RUNTIME_DIR", runtime);
   OneCopyLock first = AcquireOneCopyLock("Pelora", runtime.c_str(), nullptr);
+#endif
   ASSERT_EQ(first.result, OneCopyResult::kAcquired) << first.path;
   const std::string recording = "# the first copy's recording\n300 200 1\n300 200 0\n";
   WriteFileBytes("game.rec", recording);
@@ -229,6 +242,7 @@ TEST(Recording, ARefusedSecondCopyLeavesTheFirstCopysRecordingWhole) {
   ReleaseOneCopyLock(first);
 }
 
+#ifndef _WIN32
 // Installed and started away from picture/, the game loads the per-user
 // savedata.dat: the header must give those bytes, or the recording replays
 // from another record. The real window, so only with a display.
@@ -277,5 +291,7 @@ TEST(Recording, AnInstalledGameRecordsTheRecordItLoads) {
   EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), 12), record) << text;
   EXPECT_FALSE(std::ifstream(elsewhere + "/savedata.dat").good());
 }
+
+#endif
 
 }  // namespace

@@ -1,12 +1,14 @@
 // pelora-replay run as a child process, as the tools that drive it run it.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdlib>
@@ -83,6 +85,8 @@ TEST(Replay, MalformedScriptStartsNothing) {
   }
 }
 
+#ifndef _WIN32  // fork, pipes and address-space limits
+
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kAddressSanitizer = true;
 #elif defined(__has_feature)
@@ -147,6 +151,7 @@ TEST(Replay, MillionsOfBlankLinesRunNoFramesInBoundedMemory) {
   EXPECT_EQ(status, 0) << ReadFileBytes("err.txt");
   EXPECT_EQ(out, std::string(kHeader) + "\n");
 }
+#endif
 
 TEST(Replay, UsageErrors) {
   struct Case {
@@ -325,6 +330,7 @@ TEST(Replay, SaveFromHeaderSetsUpTheRecordOrRefuses) {
   }
 }
 
+#ifndef _WIN32  // the install is made by the host's cmake
 // An environment variable set for one test, put back after it.
 struct SetEnv {
   SetEnv(const char* variable, const std::string& value) : name(variable) {
@@ -383,6 +389,7 @@ TEST(Replay, AnInstalledReplayNeverTouchesThePlayersOwnFiles) {
     EXPECT_NE(ReadFileBytes("work/Log.txt").find("pictures from"), std::string::npos);
   }
 }
+#endif
 
 TEST(Replay, WarnsWithoutAPictureFolderAndStillRuns) {
   ScratchDir dir;
