@@ -7,6 +7,7 @@
 #include "command_line.h"
 #include "game.h"
 #include "kit_lifetime.h"
+#include "kit_record.h"
 #include "pelora_version.h"
 #include "recording.h"
 
@@ -23,10 +24,19 @@ int main(int argc, char** argv) {
     std::printf("pelora %s\n", kPeloraVersion);
     return 0;
   }
+  GameWatcher watcher;
   if (options.record_path != nullptr) {
-    if (const int status = StartRecording(options.record_path); status != 0) return status;
+    if (const int status = PrepareRecording(options.record_path); status != 0) return status;
+    // The header waits for the kit: only a copy that runs may empty FILE,
+    // and only then is it known which savedata.dat the game loads.
+    watcher.context = &options;
+    watcher.started = [](const Game&, void* context) {
+      BeginRecording(static_cast<const GameOptions*>(context)->record_path);
+    };
   }
   SetWindowScale(options.scale);
   SetFullScreenStart(options.full_screen ? 1 : 0);
-  return RunGame();
+  const int status = RunGame(&watcher);
+  if (status == -1) DropMouseRecording();
+  return status;
 }

@@ -7,12 +7,12 @@
 #include <ctime>
 
 #include "high_score.h"
+#include "kit_log.h"
 #include "kit_record.h"
 #include "pelora_version.h"
 
 namespace {
 
-constexpr char kSavedataPrefix[] = "# savedata.dat: ";
 constexpr char kNoFile[] = "none";
 constexpr int kRecordBytes = 12;
 
@@ -42,7 +42,7 @@ bool ParseHexBytes(std::string_view text, unsigned char* bytes) {
 const char* GameVersion() { return kPeloraVersion; }
 
 std::string SavedataHeaderLine(const unsigned char* bytes, bool exists) {
-  std::string line = kSavedataPrefix;
+  std::string line(kSavedataLinePrefix);
   if (!exists) return line + kNoFile + "\n";
   char hex[4];
   for (int i = 0; i < kRecordBytes; ++i) {
@@ -52,7 +52,16 @@ std::string SavedataHeaderLine(const unsigned char* bytes, bool exists) {
   return line + "\n";
 }
 
-int StartRecording(const char* path) {
+int PrepareRecording(const char* path) {
+  if (OpenMouseRecording(path) != 0) {
+    std::fprintf(stderr, "pelora: cannot record to %s: %s\n", path,
+                 std::strerror(errno));
+    return 2;
+  }
+  return 0;
+}
+
+std::string RecordingHeader() {
   unsigned char bytes[kRecordBytes];
   const bool exists = ReadHighScoreBytes(bytes);
   char date[32] = "unknown";
@@ -67,17 +76,18 @@ int StartRecording(const char* path) {
   if (have_date) {
     std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%SZ", &utc);
   }
-  const std::string header =
-      std::string("# pelora mouse recording; replay it with: pelora-replay "
-                  "--save-from-header FILE\n") +
-      "# version: " + GameVersion() + "\n# date: " + date + "\n" +
-      SavedataHeaderLine(bytes, exists);
-  if (StartMouseRecording(path, header.c_str()) != 0) {
-    std::fprintf(stderr, "pelora: cannot record to %s: %s\n", path,
-                 std::strerror(errno));
-    return 2;
-  }
-  return 0;
+  return std::string("# pelora mouse recording; replay it with: pelora-replay "
+                     "--save-from-header FILE\n") +
+         "# version: " + GameVersion() + "\n# date: " + date + "\n" +
+         SavedataHeaderLine(bytes, exists);
+}
+
+void BeginRecording(const char* path) {
+  if (BeginMouseRecording(RecordingHeader().c_str()) == 0) return;
+  const char* reason = std::strerror(errno);
+  std::fprintf(stderr, "pelora: cannot record to %s: %s; playing on without "
+               "recording\n", path, reason);
+  KitLog("recording to %s failed: %s", path, reason);
 }
 
 bool FindSavedataInHeader(std::string_view script, bool* exists,
@@ -91,8 +101,8 @@ bool FindSavedataInHeader(std::string_view script, bool* exists,
     const std::size_t first = line.find_first_not_of(" \t");
     if (first == std::string_view::npos) continue;
     if (line[first] != '#') break;  // the first frame ends the header
-    if (!line.starts_with(kSavedataPrefix)) continue;
-    line.remove_prefix(sizeof kSavedataPrefix - 1);
+    if (!line.starts_with(kSavedataLinePrefix)) continue;
+    line.remove_prefix(kSavedataLinePrefix.size());
     while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) {
       line.remove_suffix(1);
     }

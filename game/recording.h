@@ -9,10 +9,21 @@
 // The game's version, as --version and the recording header give it.
 const char* GameVersion();
 
-// Before the kit starts: writes the header (version, date, savedata.dat as
-// it is now) to path and starts the kit's recording. 0, or 2 after a
+// Before the kit starts: opens path for the recording without emptying it,
+// so that a copy that the kit refuses leaves it as it was. 0, or 2 after a
 // one-line message on standard error.
-int StartRecording(const char* path);
+int PrepareRecording(const char* path);
+// The recording's comment lines: version, date, and savedata.dat as the
+// game finds it now. Once the kit has started, its file places are
+// settled, so these are the bytes the game loads.
+std::string RecordingHeader();
+// Once the kit has started, before the first frame: empties the file
+// prepared at path and writes the header. A failure is said on standard
+// error and in the log, and the game plays on unrecorded.
+void BeginRecording(const char* path);
+
+// How the savedata.dat line of a recording's header starts.
+inline constexpr std::string_view kSavedataLinePrefix = "# savedata.dat: ";
 
 // The savedata.dat line of a recording's header: "# savedata.dat: " then
 // the 12 bytes in hex, or "none" when there was no file.

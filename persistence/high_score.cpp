@@ -70,8 +70,9 @@ void LoadHighScore(HighScoreRecord& record) {
   // What a save cut short between creating and renaming its new file left.
   const int removed = RemoveLeftoverReplacements(path.c_str());
   if (removed > 0) {
-    KitLog("High score: removed %d unfinished %s.XXXXXX file%s of an "
-           "interrupted save", removed, kSaveFile, removed == 1 ? "" : "s");
+    KitLog("High score: removed %d unfinished %s.pelora-unfinished-XXXXXX "
+           "file%s of an interrupted save", removed, kSaveFile,
+           removed == 1 ? "" : "s");
   }
 }
 

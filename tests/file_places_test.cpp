@@ -3,6 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
+#include "kit_image.h"
+#include "kit_log.h"
+#include "test_support.h"
+
 namespace {
 
 TEST(FilePlaces, TheCaseAndTheFoldersFollowFromTheFacts) {
@@ -12,6 +19,7 @@ TEST(FilePlaces, TheCaseAndTheFoldersFollowFromTheFacts) {
     FileCase file_case;
     const char* picture_root;
     const char* user_folder;
+    UserFiles user_files = UserFiles::kPerUserWhenInstalled;
   };
   const std::string data = "/opt/game/bin/../share/pelora";
   const Case cases[] = {
@@ -29,10 +37,17 @@ TEST(FilePlaces, TheCaseAndTheFoldersFollowFromTheFacts) {
        FileCase::kNoPictures, "", ""},
       {"executable's folder unknown", {false, "/w", "", false, "/x", "/h"},
        FileCase::kNoPictures, "", ""},
+      // pelora-replay: the installed pictures, but never the player's files.
+      {"replay, installed", {false, "/w", data, true, "/x", "/h"},
+       FileCase::kInstalled, data.c_str(), "", UserFiles::kWorkingDirectory},
+      {"replay, picture/ here", {true, "/w", data, true, "/x", "/h"},
+       FileCase::kWorkingDirectory, "", "", UserFiles::kWorkingDirectory},
+      {"replay, no pictures anywhere", {false, "/w", data, false, "/x", "/h"},
+       FileCase::kNoPictures, "", "", UserFiles::kWorkingDirectory},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const FilePlaces places = ChooseFilePlaces(c.facts);
+    const FilePlaces places = ChooseFilePlaces(c.facts, c.user_files);
     EXPECT_EQ(places.file_case, c.file_case);
     EXPECT_EQ(places.picture_root, c.picture_root);
     EXPECT_EQ(places.user_folder, c.user_folder);
@@ -44,6 +59,52 @@ TEST(FilePlaces, PathsInTheWorkingDirectoryReadAsGiven) {
   EXPECT_EQ(PathIn("/h/p", "savedata.dat"), "/h/p/savedata.dat");
   EXPECT_EQ(PathIn("/h/p/", "Log.txt"), "/h/p/Log.txt");
   EXPECT_EQ(PathIn("/share", "/abs/picture.png"), "/abs/picture.png");
+}
+
+// A picture that cannot be found is named whole in Log.txt: a relative
+// path joined to the working directory, an absolute one, of either
+// system's form, as it is.
+TEST(FilePlaces, TheLogNamesAMissingPictureByItsWholePath) {
+  struct Case {
+    const char* picture_root;
+    std::string logged;  // "" : the working directory's
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"/opt/pelora/share/pelora", "/opt/pelora/share/pelora/picture/pelora.png"},
+      {"C:\\Program Files\\Pelora", "C:\\Program Files\\Pelora/picture/pelora.png"},
+      {"d:/games/pelora", "d:/games/pelora/picture/pelora.png"},
+      {"\\\\server\\share\\pelora", "\\\\server\\share\\pelora/picture/pelora.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.picture_root);
+    ScratchDir dir;
+    SetFilePlaces(FilePlaces{FileCase::kInstalled, c.picture_root, ""});
+    KitLogOpen();
+    EXPECT_EQ(LoadImageFile("picture/pelora.png", 0), -1);
+    KitLogClose();
+    SetFilePlaces(FilePlaces{});
+    const std::string logged =
+        c.logged.empty() ? std::filesystem::current_path().string() + "/picture/pelora.png"
+                         : c.logged;
+    EXPECT_EQ(ReadFileBytes("Log.txt"), "画像ファイル " + logged + " がありません\n");
+  }
+}
+
+TEST(FilePlaces, AbsolutePathsOfEitherSystem) {
+  struct Case {
+    const char* path;
+    bool absolute;
+  };
+  const Case cases[] = {
+      {"/usr/share", true},        {"C:\\Games", true},  {"c:/games", true},
+      {"Z:", true},                {"\\\\server\\share", true}, {"\\top", true},
+      {"picture/pelora.png", false}, {"", false},         {"1:\\x", false},
+      {"savedata.dat", false},     {"C", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsAbsolutePath(c.path), c.absolute) << c.path;
+  EXPECT_EQ(PathIn("C:\\", "picture/x.png"), "C:\\picture/x.png");
+  EXPECT_EQ(PathIn("/h/p", "C:\\abs.png"), "C:\\abs.png");
 }
 
 }  // namespace

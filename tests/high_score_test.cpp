@@ -195,43 +195,77 @@ TEST(HighScoreRoundTrip, KeepsEveryBitPatternButANonFiniteBest) {
 }
 
 // A save cut short between making its new file and renaming it leaves
-// savedata.dat.XXXXXX; the next start removes those, and only those.
-TEST(HighScoreLoad, RemovesTheNewFilesOfInterruptedSaves) {
+// savedata.dat.pelora-unfinished-XXXXXX; the next start removes those, and
+// only those: a player's own copies beside the record stay.
+TEST(HighScoreLoad, RemovesTheNewFilesOfInterruptedSavesAndNothingElse) {
   ScratchDir dir;
   KitLogOpen();
   WriteFileBytes("savedata.dat", kStartFile);
-  for (const char* name : {"savedata.dat.Ab3xY9", "savedata.dat.000000"}) {
+  for (const char* name : {"savedata.dat.pelora-unfinished-Ab3xY9",
+                           "savedata.dat.pelora-unfinished-000000"}) {
     WriteFileBytes(name, "torn");
   }
   std::vector<std::string> kept_files = {
-      "savedata.dat.Ab3xY",    // five letters
-      "savedata.dat.Ab3xY9z",  // seven
-      "savedata.dat.Ab-xY9",   // not a letter or digit
-      "savedata.dat-Ab3xY9",
-      "savedata.datAb3xY9",
-      "other.dat.Ab3xY9",
+      "savedata.dat.backup",  // a player's copies
+      "savedata.dat.old123",
+      "savedata.dat.bak",
+      "savedata.dat.Ab3xY9",  // the old form: cannot be told from a player's
+      "savedata.dat.pelora-unfinished-Ab3xY",    // five letters
+      "savedata.dat.pelora-unfinished-Ab3xY9z",  // seven
+      "savedata.dat.pelora-unfinished-Ab-xY9",   // not a letter or digit
+      "savedata.dat.pelora-unfinishedAb3xY9",
+      "savedata.datpelora-unfinished-Ab3xY9",
+      "other.dat.pelora-unfinished-Ab3xY9",
   };
   for (const std::string& name : kept_files) WriteFileBytes(name, "keep");
   if (geteuid() == 0) {  // only root can give a file away
-    WriteFileBytes("savedata.dat.Other1", "someone else's");
-    ASSERT_EQ(chown("savedata.dat.Other1", 12345, 12345), 0);
-    kept_files.push_back("savedata.dat.Other1");
+    WriteFileBytes("savedata.dat.pelora-unfinished-Other1", "someone else's");
+    ASSERT_EQ(chown("savedata.dat.pelora-unfinished-Other1", 12345, 12345), 0);
+    kept_files.push_back("savedata.dat.pelora-unfinished-Other1");
   }
-  ASSERT_EQ(mkdir("savedata.dat.Folder", 0755), 0);
-  ASSERT_EQ(symlink("savedata.dat", "savedata.dat.Link00"), 0);
+  ASSERT_EQ(mkdir("savedata.dat.pelora-unfinished-Folder", 0755), 0);
+  ASSERT_EQ(symlink("savedata.dat", "savedata.dat.pelora-unfinished-Link00"), 0);
   HighScoreRecord record;
   LoadHighScore(record);
   KitLogClose();
   std::vector<std::string> expected = kept_files;
-  for (const char* name : {"Log.txt", "savedata.dat", "savedata.dat.Folder",
-                           "savedata.dat.Link00"}) {
+  for (const char* name : {"Log.txt", "savedata.dat", "savedata.dat.pelora-unfinished-Folder",
+                           "savedata.dat.pelora-unfinished-Link00"}) {
     expected.push_back(name);
   }
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(FolderEntries("."), expected);
+  for (const std::string& name : kept_files) {
+    if (name.find("Other1") != std::string::npos) continue;
+    EXPECT_EQ(ReadFileBytes(name), "keep") << name;
+  }
   const std::string log = ReadFileBytes("Log.txt");
   EXPECT_EQ(CountLines(log), 1) << log;
   EXPECT_NE(log.find("removed 2"), std::string::npos) << log;
+}
+
+// The save's own new file is one the clean-up knows: a save killed before
+// its rename is cleared away at the next start.
+TEST(HighScoreLoad, RemovesWhatASaveKilledBeforeItsRenameLeft) {
+  ScratchDir dir;
+  const std::string old = Le(Bits(1.0f)) + Le(Bits(-12000.0f)) + Le(Bits(2.0f));
+  WriteFileBytes("savedata.dat", old);
+  WriteFileBytes("savedata.dat.backup", "mine");
+  const bool went_on = RunInChild([] {
+    // No byte can be written: the save stops with its new file made.
+    signal(SIGXFSZ, SIG_DFL);
+    rlimit limit{0, 0};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
+    SaveHighScore({-9700.0f, -20000.0f, -9700.0f});
+  });
+  EXPECT_FALSE(went_on) << "killed by SIGXFSZ at its first write";
+  std::vector<std::string> left = FolderEntries(".");
+  ASSERT_EQ(left.size(), 3u) << "the record, the backup and the new file";
+  HighScoreRecord record;
+  LoadHighScore(record);
+  EXPECT_EQ(FolderEntries("."), (std::vector<std::string>{"savedata.dat", "savedata.dat.backup"}));
+  EXPECT_EQ(ReadFileBytes("savedata.dat"), old);
+  EXPECT_EQ(ReadFileBytes("savedata.dat.backup"), "mine");
 }
 
 TEST(HighScoreRoundTrip, CarriesTheReservedElements) {
@@ -322,10 +356,14 @@ TEST(HighScoreSave, SymlinkedFileStaysALinkAndItsTargetIsReplaced) {
   struct Case {
     const char* name;
     std::optional<std::string> target;
+    bool absolute = false;  // the link names its target from /
+    bool chained = false;   // savedata.dat -> store/link.dat -> best.dat
   };
   const Case cases[] = {
       {"link to a saved file", kStartFile},
       {"link to a file not written yet", std::nullopt},
+      {"absolute link", kStartFile, true},
+      {"link to a link beside the file", kStartFile, false, true},
   };
   const HighScoreRecord record{-9700.0f, -10000.0f, -9700.0f};
   for (const Case& c : cases) {
@@ -333,14 +371,26 @@ TEST(HighScoreSave, SymlinkedFileStaysALinkAndItsTargetIsReplaced) {
     ScratchDir dir;
     ASSERT_EQ(mkdir("store", 0755), 0);
     if (c.target) WriteFileBytes("store/best.dat", *c.target);
-    ASSERT_EQ(symlink("store/best.dat", "savedata.dat"), 0);
+    std::string link = c.absolute ? dir.path + "/store/best.dat" : "store/best.dat";
+    if (c.chained) {
+      ASSERT_EQ(symlink("best.dat", "store/link.dat"), 0);
+      link = "store/link.dat";
+    }
+    ASSERT_EQ(symlink(link.c_str(), "savedata.dat"), 0);
+    // What an interrupted save of the linked file leaves goes at start-up.
+    WriteFileBytes("store/best.dat.pelora-unfinished-Ab3xY9", "torn");
+    HighScoreRecord loaded;
+    LoadHighScore(loaded);
     SaveHighScore(record);
-    char link[64] = {};
-    ASSERT_GT(readlink("savedata.dat", link, sizeof link - 1), 0) << "no longer a link";
-    EXPECT_STREQ(link, "store/best.dat");
+    char read_back[256] = {};
+    ASSERT_GT(readlink("savedata.dat", read_back, sizeof read_back - 1), 0) << "no longer a link";
+    EXPECT_EQ(read_back, link);
     EXPECT_EQ(ReadFileBytes("store/best.dat"), ImageOf(record));
     EXPECT_EQ(FolderEntries("."), (std::vector<std::string>{"savedata.dat", "store"}));
-    EXPECT_EQ(FolderEntries("store"), std::vector<std::string>{"best.dat"});
+    const std::vector<std::string> store =
+        c.chained ? std::vector<std::string>{"best.dat", "link.dat"}
+                  : std::vector<std::string>{"best.dat"};
+    EXPECT_EQ(FolderEntries("store"), store);
   }
 }
 

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The Debian package as a player gets it: unpacked into a temporary prefix,
-# its pelora-replay started from an unrelated folder with an empty HOME
-# plays a recorded game to its landing. The record must land in
-# HOME/.local/share/pelora, and the frames must be those of a run started
-# in a folder holding the pictures (and not those of a run without any).
+# its pelora-replay started from an unrelated folder plays a recorded game
+# to its landing with the installed pictures. The record and the log must
+# land in that working folder, the player's own ones in
+# HOME/.local/share/pelora must stay as they were, and the frames must be
+# those of a run started in a folder holding the pictures (and not those of
+# a run without any).
 #   tests/package_test.sh PACKAGE.deb SCRIPT
 set -euo pipefail
 
@@ -37,15 +39,20 @@ run() {
     fail "pelora-replay failed in $1: $(cat "$1/err")"
 }
 
-# Installed: started elsewhere with an empty HOME.
+# Installed: started elsewhere, with a player's own record and log in HOME.
+own="$tmp/home/.local/share/pelora"
+mkdir -p "$own"
+printf '\000\220\027\306\000\200\073\306\000\220\027\306' >"$own/savedata.dat"
+echo "the player's last game" >"$own/Log.txt"
+cp -p "$own/savedata.dat" "$tmp/players-record"
 run "$tmp/elsewhere" "$tmp/home"
-saved="$tmp/home/.local/share/pelora"
-[ -s "$saved/savedata.dat" ] || fail "no savedata.dat in $saved"
-[ "$(stat -c %a "$saved")" = 700 ] || fail "$saved is not private (0700)"
+saved="$tmp/elsewhere"
+[ -s "$saved/savedata.dat" ] || fail "no savedata.dat in the working folder $saved"
 [ "$(stat -c %s "$saved/savedata.dat")" = 12 ] || fail "savedata.dat is not 12 bytes"
 grep -q "pictures from" "$saved/Log.txt" || fail "Log.txt does not say where the pictures came from"
-[ ! -e "$tmp/elsewhere/savedata.dat" ] && [ ! -e "$tmp/elsewhere/Log.txt" ] ||
-  fail "files written in the working directory"
+cmp -s "$own/savedata.dat" "$tmp/players-record" || fail "the player's own savedata.dat was rewritten"
+[ "$(cat "$own/Log.txt")" = "the player's last game" ] || fail "the player's own Log.txt was recreated"
+[ "$(ls "$own")" = "$(printf 'Log.txt\nsavedata.dat')" ] || fail "files added to $own"
 [ ! -s "$tmp/elsewhere/err" ] || fail "unexpected stderr: $(cat "$tmp/elsewhere/err")"
 
 # The same game from a folder holding the pictures, as the game always ran.
@@ -63,4 +70,4 @@ run "$tmp/bare" "$tmp/home3"
 if cmp -s "$tmp/bare/shots/$shot" "$tmp/elsewhere/shots/$shot"; then
   fail "the installed run drew no pictures"
 fi
-echo "package test: $(basename "$deb") plays from $tmp/elsewhere, record in HOME/.local/share/pelora"
+echo "package test: $(basename "$deb") plays from $tmp/elsewhere, record kept there, the player's own untouched"

@@ -2,17 +2,32 @@
 // the recording replays to the same rows. Run here on the headless kit; the
 // window test records a game played in the real window.
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game.h"
 #include "headless.h"
 #include "kit_record.h"
 #include "recording.h"
+#ifdef _WIN32
+#include "windows/single_instance.h"
+#else
+#include "posix/single_instance.h"
+#endif
 #include "replay_rows.h"
 #include "replay_script.h"
 #include "test_support.h"
@@ -119,8 +134,7 @@ TEST(Recording, HeaderGivesBackTheRecordAsItWasAtStartUp) {
   for (const Case& c : cases) {
     ScratchDir dir;
     if (c.file != nullptr) WriteFileBytes("savedata.dat", std::string(c.file, c.size));
-    ASSERT_EQ(StartRecording("game.rec"), 0) << c.name;
-    const std::string header = ReadFileBytes("game.rec");
+    const std::string header = RecordingHeader();
     EXPECT_NE(header.find("# version: "), std::string::npos) << header;
     EXPECT_NE(header.find("# date: 20"), std::string::npos) << header;
     EXPECT_TRUE(Parse(header).empty()) << c.name << ": comments only";
@@ -161,7 +175,7 @@ TEST(Recording, AHeaderWithoutItsSavedataLineIsRefused) {
 TEST(Recording, AFileThatCannotBeWrittenIsRefusedAtOnce) {
   ScratchDir dir;
   errno = 0;
-  EXPECT_EQ(StartMouseRecording("no-such-folder/game.rec", "# h\n"), -1);
+  EXPECT_EQ(OpenMouseRecording("no-such-folder/game.rec"), -1);
   EXPECT_EQ(errno, ENOENT);
   EXPECT_EQ(StartMouseRecording("/dev/full", "# h\n"), -1) << "the header";
   EXPECT_EQ(errno, ENOSPC);
@@ -184,5 +198,104 @@ TEST(Recording, TheGameRefusesAnUnwritableFileWithStatusTwo) {
   EXPECT_TRUE(run.err.starts_with("pelora: --record needs a FILE\nusage: ")) << run.err;
   EXPECT_FALSE(std::ifstream("Log.txt").good()) << "the kit never started";
 }
+
+#ifndef _WIN32
+// An environment variable set for one test, put back after it.
+struct SetEnv {
+  SetEnv(const char* variable, const std::string& value) : name(variable) {
+    if (const char* old = std::getenv(name)) previous = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~SetEnv() {
+    if (previous) {
+      setenv(name, previous->c_str(), 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  SetEnv(const SetEnv&) = delete;
+  SetEnv& operator=(const SetEnv&) = delete;
+  const char* name;
+  std::optional<std::string> previous;
+};
+#endif
+
+// A second copy started while the first runs (and records) is refused by
+// the one-copy lock; the first copy's recording must come through whole,
+// and a FILE the refused copy would have made is not left behind.
+TEST(Recording, ARefusedSecondCopyLeavesTheFirstCopysRecordingWhole) {
+  ScratchDir dir;
+#ifdef _WIN32
+  OneCopyLock first = AcquireOneCopyLock("Pelora");
+#else
+  // A lock folder of the test's own, away from any other copy of the game.
+  const std::string runtime = dir.path + "/run";
+  ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+  const SetEnv runtime_env("XDG_RUNTIME_DIR", runtime);
+  OneCopyLock first = AcquireOneCopyLock("Pelora", runtime.c_str(), nullptr);
+#endif
+  ASSERT_EQ(first.result, OneCopyResult::kAcquired) << first.path;
+  const std::string recording = "# the first copy's recording\n300 200 1\n300 200 0\n";
+  WriteFileBytes("game.rec", recording);
+  RunResult run = RunProgram(PELORA_BINARY_DIR "/pelora", {"--record", "game.rec"});
+  EXPECT_EQ(run.status, 255) << run.err;
+  EXPECT_EQ(ReadFileBytes("game.rec"), recording);
+  run = RunProgram(PELORA_BINARY_DIR "/pelora", {"--record", "new.rec"});
+  EXPECT_EQ(run.status, 255) << run.err;
+  EXPECT_FALSE(std::ifstream("new.rec").good()) << "made by a copy that never ran";
+  ReleaseOneCopyLock(first);
+}
+
+#ifndef _WIN32
+// Installed and started away from picture/, the game loads the per-user
+// savedata.dat: the header must give those bytes, or the recording replays
+// from another record. The real window, so only with a display.
+TEST(Recording, AnInstalledGameRecordsTheRecordItLoads) {
+  if (std::getenv("DISPLAY") == nullptr) {
+    GTEST_SKIP() << "no X display (DISPLAY unset): run under xvfb-run";
+  }
+  ScratchDir dir;
+  ASSERT_TRUE(InstallBuildInto(dir.path + "/prefix"));
+  const std::string data_home = dir.path + "/data";
+  const std::string runtime = dir.path + "/run";
+  const std::string elsewhere = dir.path + "/elsewhere";
+  for (const std::string& folder : {data_home, data_home + "/pelora", runtime, elsewhere}) {
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0) << folder;
+  }
+  const std::string record("\x00\x90\x17\xC6\x98\x31\x8A\xC6\x00\x90\x17\xC6", 12);
+  WriteFileBytes(data_home + "/pelora/savedata.dat", record);
+  const SetEnv data_env("XDG_DATA_HOME", data_home);
+  const SetEnv runtime_env("XDG_RUNTIME_DIR", runtime);
+  const std::string game = dir.path + "/prefix/" PELORA_INSTALL_BINDIR "/pelora";
+  const std::string recording = elsewhere + "/game.rec";
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (chdir(elsewhere.c_str()) != 0) _exit(127);
+    execl(game.c_str(), game.c_str(), "--record", "game.rec", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // The header is complete once its savedata.dat line has its newline.
+  std::string text;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < deadline) {
+    text = ReadFileBytes(recording);
+    const std::size_t line = text.find("# savedata.dat: ");
+    if (line != std::string::npos && text.find('\n', line) != std::string::npos) break;
+    if (waitpid(pid, nullptr, WNOHANG) == pid) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  bool exists = false;
+  unsigned char bytes[12] = {};
+  std::string error;
+  ASSERT_TRUE(FindSavedataInHeader(text, &exists, bytes, &error)) << error << "\n" << text;
+  EXPECT_TRUE(exists) << text;
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), 12), record) << text;
+  EXPECT_FALSE(std::ifstream(elsewhere + "/savedata.dat").good());
+}
+
+#endif
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "replay_rows.h"
+#include "test_support.h"
 
 namespace {
 
@@ -28,6 +29,62 @@ void ExpectFrame(const ScriptFrame& frame, int x, int y, int buttons, bool shot,
   EXPECT_EQ(frame.y, y) << label;
   EXPECT_EQ(frame.buttons, buttons) << label;
   EXPECT_EQ(frame.shot, shot) << label;
+}
+
+// A script read from a file in chunks gives what the whole text gives:
+// the same frames, or the same first malformed line; and the header's
+// savedata.dat line for --save-from-header.
+TEST(ReplayScript, ReadingAFileInChunksGivesWhatTheWholeTextGives) {
+  const std::string over_a_chunk(70000, ' ');  // the reader takes 64 KiB at a time
+  const std::string bom = "\xEF\xBB\xBF";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string savedata_line;
+  };
+  const Case cases[] = {
+      {"a frame across the chunk's end", std::string(65530, '\n') + "12 34 1/0 shot\n5 6 7", ""},
+      {"a long comment, then frames", "#" + over_a_chunk + "\n1 2 3\r\n4 5 6", ""},
+      {"a long frame line", "1 2 3" + over_a_chunk + "shot\n", ""},
+      {"malformed past the first chunk", std::string(70000, '\n') + "1 2 3\n1 2 x\n", ""},
+      {"malformed across the chunk's end", std::string(65534, '\n') + "1 2 3 4\n", ""},
+      {"no final newline", "1 2 3", ""},
+      {"the header", bom + "# version: 1\n# savedata.dat: none\r\n\n1 2 3\n",
+       "# savedata.dat: none\n"},
+      {"only the first one", "# savedata.dat: 00\n# savedata.dat: none\n1 2 3\n",
+       "# savedata.dat: 00\n"},
+      {"none before the first frame", "1 2 3\n# savedata.dat: none\n", ""},
+      {"not at the start of its line", " # savedata.dat: none\n1 2 3\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    WriteFileBytes("script.txt", c.text);
+    std::vector<ScriptFrame> expected;
+    ScriptError expected_error;
+    const bool parsed = ParseScript(c.text, &expected, &expected_error);
+    std::vector<ScriptFrame> frames;
+    std::string savedata_line = "stale";
+    ScriptError error;
+    std::string read_error;
+    const ScriptRead read = ReadScript("script.txt", &frames, &savedata_line, &error, &read_error);
+    EXPECT_EQ(read, parsed ? ScriptRead::kOk : ScriptRead::kMalformed) << read_error;
+    if (parsed) {
+      EXPECT_EQ(frames, expected);
+      EXPECT_FALSE(frames.empty());
+      EXPECT_EQ(savedata_line, c.savedata_line);
+    } else {
+      EXPECT_EQ(error.line, expected_error.line);
+      EXPECT_EQ(error.message, expected_error.message);
+    }
+  }
+  std::vector<ScriptFrame> frames;
+  std::string savedata_line;
+  ScriptError error;
+  std::string read_error;
+  EXPECT_EQ(ReadScript("no such script", &frames, &savedata_line, &error, &read_error),
+            ScriptRead::kUnreadable);
+  EXPECT_FALSE(read_error.empty());
 }
 
 TEST(ReplayScript, ReadsEveryFormOfAFrameLine) {

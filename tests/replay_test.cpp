@@ -1,7 +1,19 @@
 // pelora-replay run as a child process, as the tools that drive it run it.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -72,6 +84,74 @@ TEST(Replay, MalformedScriptStartsNothing) {
     }
   }
 }
+
+#ifndef _WIN32  // fork, pipes and address-space limits
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// pelora-replay reading `lines` blank lines through a pipe, with at most
+// `limit` bytes of address space; its exit status (-1 if it did not exit)
+// and standard output.
+std::pair<int, std::string> ReplayBlankLinesWithin(long long lines, rlim_t limit) {
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) return {-1, ""};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int out = open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    rlimit as{limit, limit};
+    if (out < 0 || err < 0 || dup2(pipe_fds[0], 0) < 0 || dup2(out, 1) < 0 ||
+        dup2(err, 2) < 0 || setrlimit(RLIMIT_AS, &as) != 0) {
+      _exit(126);
+    }
+    close(pipe_fds[0]);
+    close(pipe_fds[1]);
+    execl(PELORA_BINARY_DIR "/pelora-replay", "pelora-replay", "-",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(pipe_fds[0]);
+  // A child that gives up early must not take the test with it.
+  const auto previous = signal(SIGPIPE, SIG_IGN);
+  const std::string chunk(1 << 16, '\n');
+  for (long long left = lines; left > 0;) {
+    const std::size_t size = static_cast<std::size_t>(
+        std::min<long long>(left, static_cast<long long>(chunk.size())));
+    const ssize_t written = write(pipe_fds[1], chunk.data(), size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) break;
+    left -= written;
+  }
+  close(pipe_fds[1]);
+  signal(SIGPIPE, previous);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFileBytes("out.txt")};
+}
+
+// A script of blank lines is no frames, however many: read as a stream, it
+// must not cost memory per line. 40 million of them through a pipe, in a
+// quarter of a gigabyte of address space (the whole run needs far less).
+TEST(Replay, MillionsOfBlankLinesRunNoFramesInBoundedMemory) {
+  if (kAddressSanitizer) {
+    GTEST_SKIP() << "AddressSanitizer reserves far more address space than any limit";
+  }
+  ScratchDir dir;
+  const auto [status, out] = ReplayBlankLinesWithin(40'000'000, rlim_t{256} << 20);
+  EXPECT_EQ(status, 0) << ReadFileBytes("err.txt");
+  EXPECT_EQ(out, std::string(kHeader) + "\n");
+}
+#endif
 
 TEST(Replay, UsageErrors) {
   struct Case {
@@ -249,6 +329,67 @@ TEST(Replay, SaveFromHeaderSetsUpTheRecordOrRefuses) {
     }
   }
 }
+
+#ifndef _WIN32  // the install is made by the host's cmake
+// An environment variable set for one test, put back after it.
+struct SetEnv {
+  SetEnv(const char* variable, const std::string& value) : name(variable) {
+    if (const char* old = std::getenv(name)) previous = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~SetEnv() {
+    if (previous) {
+      setenv(name, previous->c_str(), 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  SetEnv(const SetEnv&) = delete;
+  SetEnv& operator=(const SetEnv&) = delete;
+  const char* name;
+  std::optional<std::string> previous;
+};
+
+// Installed and started away from picture/, the tool draws with the
+// installed pictures but keeps savedata.dat and Log.txt in its working
+// folder: the player's own record and log, in the per-user folder, are
+// never read, rewritten or recreated.
+TEST(Replay, AnInstalledReplayNeverTouchesThePlayersOwnFiles) {
+  ScratchDir dir;
+  ASSERT_TRUE(InstallBuildInto(dir.path + "/prefix"));
+  const std::string replay = dir.path + "/prefix/" PELORA_INSTALL_BINDIR "/pelora-replay";
+  const std::string data_home = dir.path + "/data";
+  const std::string own = data_home + "/pelora";
+  fs::create_directories(own);
+  // The player's record, best_x -12000: the recorded game lands beyond it.
+  const std::string players("\x00\x90\x17\xC6\x00\x80\x3B\xC6\x00\x90\x17\xC6", 12);
+  WriteFileBytes(own + "/savedata.dat", players);
+  WriteFileBytes(own + "/Log.txt", "the player's last game\n");
+  const SetEnv data_env("XDG_DATA_HOME", data_home);
+  const std::string game = ReadFileBytes(PELORA_SOURCE_DIR "/tests/data/recorded_game.script");
+  WriteFileBytes("game.rec", "# savedata.dat: none\n" + game);
+
+  for (const bool from_header : {false, true}) {
+    SCOPED_TRACE(from_header ? "--save-from-header --force" : "plain");
+    fs::remove_all("work");
+    fs::create_directory("work");
+    if (from_header) WriteFileBytes("work/savedata.dat", "stale");
+    fs::current_path("work");
+    std::vector<std::string> args{"../game.rec"};
+    if (from_header) args = {"--save-from-header", "--force", "../game.rec"};
+    const RunResult run = RunProgram(replay, args);
+    fs::current_path("..");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "") << "the installed pictures were found";
+    EXPECT_GT(Lines(run.out).size(), 100u);
+    EXPECT_EQ(ReadFileBytes(own + "/savedata.dat"), players);
+    EXPECT_EQ(ReadFileBytes(own + "/Log.txt"), "the player's last game\n");
+    EXPECT_EQ(Entries(own), (std::set<std::string>{"Log.txt", "savedata.dat"}));
+    EXPECT_EQ(ReadFileBytes("work/savedata.dat").size(), 12u) << "the landing's record";
+    EXPECT_NE(ReadFileBytes("work/Log.txt").find("pictures from"), std::string::npos);
+  }
+}
+#endif
 
 TEST(Replay, WarnsWithoutAPictureFolderAndStillRuns) {
   ScratchDir dir;

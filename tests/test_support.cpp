@@ -177,6 +177,13 @@ RunResult RunProgram(const std::string& program,
   return result;
 }
 
+bool InstallBuildInto(const std::string& prefix) {
+  const RunResult run =
+      RunProgram(PELORA_CMAKE, {"--install", PELORA_BINARY_DIR, "--prefix", prefix});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  return run.status == 0;
+}
+
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);

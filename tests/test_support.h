@@ -35,3 +35,7 @@ RunResult RunProgram(const std::string& program,
                      const std::vector<std::string>& args,
                      const std::string& stdin_text = "");
 std::vector<std::string> Lines(const std::string& text);
+
+// `cmake --install` of this build into prefix, an absolute folder: the game
+// as a player installs it. false after a test failure.
+bool InstallBuildInto(const std::string& prefix);

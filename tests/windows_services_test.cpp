@@ -158,6 +158,30 @@ TEST_F(SafeSave, FindsAFolderWithAnyCharactersInItsName) {
   EXPECT_EQ(ReadFileBytes(std::string(folder) + "/savedata.dat"), bytes);
 }
 
+// A player's link to a save kept elsewhere stays a link; the file it leads
+// to gets the new content.
+TEST_F(SafeSave, FollowsASymbolicLinkToItsTarget) {
+  ASSERT_TRUE(CreateDirectoryW(L"store", nullptr));
+  WriteFileBytes("store/best.dat", "old");
+  if (!CreateSymbolicLinkW(L"savedata.dat", L"store\\best.dat",
+                           SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) ||
+      (GetFileAttributesW(L"savedata.dat") & FILE_ATTRIBUTE_REPARSE_POINT) == 0 ||
+      ReadFileBytes("savedata.dat") != "old") {
+    GTEST_SKIP() << "no symbolic links here (Wine, or no right to make them)";
+  }
+  FileError error;
+  ASSERT_EQ(Save("savedata.dat", error), 0) << error.message;
+  const DWORD attributes = GetFileAttributesW(L"savedata.dat");
+  ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+  EXPECT_NE(attributes & FILE_ATTRIBUTE_REPARSE_POINT, 0u) << "no longer a link";
+  EXPECT_EQ(ReadFileBytes("store/best.dat"), bytes);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"savedata.dat", "store"}));
+  // A link to nothing yet is left as it is.
+  ASSERT_TRUE(DeleteFileW(L"store\\best.dat"));
+  EXPECT_EQ(Save("savedata.dat", error), -1);
+  EXPECT_NE(GetFileAttributesW(L"savedata.dat") & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+}
+
 TEST_F(SafeSave, LeftoversOfAnInterruptedSaveGoAndNothingElse) {
   const char* folder = "\xE3\x83\x9A\xE3\x83\xAD";  // ペロ
   ASSERT_TRUE(CreateDirectoryW(L"\x30DA\x30ED", nullptr));
@@ -167,18 +191,22 @@ TEST_F(SafeSave, LeftoversOfAnInterruptedSaveGoAndNothingElse) {
   for (const auto& [prefix, wide_prefix] : places) {
     const std::string target = prefix + "savedata.dat";
     // New files as ReplaceFile names them, left by a save cut short.
-    WriteFileBytes(prefix + "savedata.dat.Xq3bZ9", "torn");
-    WriteFileBytes(prefix + "savedata.dat.000000", "");
-    // What a save never makes: other lengths, other characters, another
-    // name, a folder, a read-only file, and the record itself.
-    const std::vector<std::string> kept = {"savedata.dat", "savedata.dat.Xq3bZ", "savedata.dat.Xq3bZ9a",
-                                           "savedata.dat.Xq3-Z9", "other.dat.Xq3bZ9",
-                                           "savedata.dat.FOLDER", "savedata.dat.rdonly"};
+    WriteFileBytes(prefix + "savedata.dat.pelora-unfinished-Xq3bZ9", "torn");
+    WriteFileBytes(prefix + "savedata.dat.pelora-unfinished-000000", "");
+    // What a save never makes: a player's copies, the old form of the name
+    // (indistinguishable from them), other lengths, other characters,
+    // another name, a folder, a read-only file, and the record itself.
+    const std::vector<std::string> kept = {
+        "savedata.dat", "savedata.dat.backup", "savedata.dat.old123", "savedata.dat.bak",
+        "savedata.dat.Xq3bZ9", "savedata.dat.pelora-unfinished-Xq3bZ",
+        "savedata.dat.pelora-unfinished-Xq3bZ9a", "savedata.dat.pelora-unfinished-Xq3-Z9",
+        "other.dat.pelora-unfinished-Xq3bZ9", "savedata.dat.pelora-unfinished-FOLDER",
+        "savedata.dat.pelora-unfinished-rdonly"};
     for (const std::string& name : kept) {
-      if (name != "savedata.dat.FOLDER") WriteFileBytes(prefix + name, "keep");
+      if (!name.ends_with("FOLDER")) WriteFileBytes(prefix + name, "keep");
     }
-    fs::create_directory(wide_prefix + L"savedata.dat.FOLDER");
-    const std::wstring read_only = wide_prefix + L"savedata.dat.rdonly";
+    fs::create_directory(wide_prefix + L"savedata.dat.pelora-unfinished-FOLDER");
+    const std::wstring read_only = wide_prefix + L"savedata.dat.pelora-unfinished-rdonly";
     ASSERT_TRUE(SetFileAttributesW(read_only.c_str(), FILE_ATTRIBUTE_READONLY));
 
     EXPECT_EQ(RemoveLeftoverReplacements(target.c_str()), 2) << target;

@@ -11,10 +11,12 @@ std::string UserDataFolder(const std::string& data_home, const std::string& home
   return "";
 }
 
-FilePlaces ChooseFilePlaces(const FileFacts& facts) {
+FilePlaces ChooseFilePlaces(const FileFacts& facts, UserFiles user_files) {
   FilePlaces places;
   if (facts.working_dir_has_pictures) return places;
-  const std::string user = UserDataFolder(facts.data_home, facts.home);
+  const std::string user = user_files == UserFiles::kWorkingDirectory
+                               ? std::string()
+                               : UserDataFolder(facts.data_home, facts.home);
   if (!facts.installed_pictures || user.empty()) {
     // Not installed (a build tree) or no home: the old behaviour, with the
     // pictures missing unless installed ones can still be read.
@@ -31,9 +33,17 @@ FilePlaces ChooseFilePlaces(const FileFacts& facts) {
   return places;
 }
 
+bool IsAbsolutePath(std::string_view path) {
+  if (path.empty()) return false;
+  if (path[0] == '/' || path[0] == '\\') return true;
+  const char drive = path[0];
+  return path.size() >= 2 && path[1] == ':' &&
+         ((drive >= 'A' && drive <= 'Z') || (drive >= 'a' && drive <= 'z'));
+}
+
 std::string PathIn(const std::string& folder, const char* name) {
-  if (folder.empty() || name[0] == '/') return name;
-  if (folder.back() == '/') return folder + name;
+  if (folder.empty() || IsAbsolutePath(name)) return name;
+  if (folder.back() == '/' || folder.back() == '\\') return folder + name;
   return folder + "/" + name;
 }
 

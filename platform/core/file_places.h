@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // What the system tells about where the program runs.
 struct FileFacts {
@@ -27,12 +28,21 @@ struct FilePlaces {
   std::string user_folder;   // savedata.dat and Log.txt ("" = working directory)
 };
 
+// Where savedata.dat and Log.txt go for a game installed and started away
+// from picture/: the game keeps them per user; pelora-replay, which must
+// never touch a player's own record, keeps them in the working directory.
+enum class UserFiles { kPerUserWhenInstalled, kWorkingDirectory };
+
 // The per-user data folder: $XDG_DATA_HOME/pelora when that is absolute,
 // else $HOME/.local/share/pelora; "" when neither is usable.
 std::string UserDataFolder(const std::string& data_home, const std::string& home);
-FilePlaces ChooseFilePlaces(const FileFacts& facts);
-// name inside folder ("" folder: name itself, so paths in the working
-// directory read as they always did).
+FilePlaces ChooseFilePlaces(const FileFacts& facts,
+                            UserFiles user_files = UserFiles::kPerUserWhenInstalled);
+// Whether path names its file without the working directory: /x, and the
+// Windows forms C:\x, C:x, \x and \\server\share\x.
+bool IsAbsolutePath(std::string_view path);
+// name inside folder ("" folder, or an absolute name: name itself, so paths
+// in the working directory read as they always did).
 std::string PathIn(const std::string& folder, const char* name);
 
 // The places in force for this run; before SetFilePlaces, the working

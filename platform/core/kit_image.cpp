@@ -17,12 +17,13 @@
 namespace {
 
 // The path as the log shows it: relative paths joined to the working
-// directory, so the player can tell where the game looked.
+// directory, so the player can tell where the game looked. An installed
+// picture on Windows is C:\... or \\server\...: already whole.
 std::string FullPath(const char* path) {
-  if (path[0] == '/') return path;
+  if (IsAbsolutePath(path)) return path;
   char* cwd = getcwd(nullptr, 0);
   if (cwd == nullptr) return path;
-  std::string full = std::string(cwd) + "/" + path;
+  std::string full = PathIn(cwd, path);
   std::free(cwd);
   return full;
 }

@@ -17,7 +17,9 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kFlushEvery = std::chrono::milliseconds(500);
 
 struct Recorder {
-  std::FILE* file = nullptr;
+  std::FILE* file = nullptr;  // recording
+  std::FILE* pending = nullptr;  // opened, not begun
+  bool pending_created = false;
   std::string path;
   ScriptFrame frame;
   int readings[kMaxButtonReadings] = {};
@@ -39,9 +41,34 @@ void Fail(const char* what) {
 
 }  // namespace
 
-int StartMouseRecording(const char* path, const char* header) {
+int OpenMouseRecording(const char* path) {
   if (recorder.file != nullptr) KitRecordStop();
-  std::FILE* file = std::fopen(path, "wb");
+  DropMouseRecording();
+  // "r+b" leaves the content; only a missing file is made, and then it is
+  // ours to remove if the game does not start.
+  std::FILE* file = std::fopen(path, "r+b");
+  bool created = false;
+  if (file == nullptr && errno == ENOENT) {
+    file = std::fopen(path, "wb");
+    created = file != nullptr;
+  } else if (file == nullptr && errno == EACCES) {
+    file = std::fopen(path, "ab");  // writable but not readable
+  }
+  if (file == nullptr) return -1;
+  recorder.pending = file;
+  recorder.pending_created = created;
+  recorder.path = path;
+  return 0;
+}
+
+int BeginMouseRecording(const char* header) {
+  if (recorder.pending == nullptr) {
+    errno = EBADF;
+    return -1;
+  }
+  // Reopened by name to empty it: this copy runs, the file is its own.
+  std::FILE* file = std::freopen(recorder.path.c_str(), "wb", recorder.pending);
+  recorder.pending = nullptr;
   if (file == nullptr) return -1;
   // Our own buffer: a frame's line costs a copy, the disk sees it at the
   // next flush.
@@ -53,12 +80,23 @@ int StartMouseRecording(const char* path, const char* header) {
     return -1;
   }
   recorder.file = file;
-  recorder.path = path;
   recorder.frame = ScriptFrame{};
   recorder.reading_count = 0;
   recorder.frames = 0;
   recorder.last_flush = Clock::now();
   return 0;
+}
+
+void DropMouseRecording() {
+  if (recorder.pending == nullptr) return;
+  std::fclose(recorder.pending);
+  recorder.pending = nullptr;
+  if (recorder.pending_created) std::remove(recorder.path.c_str());
+}
+
+int StartMouseRecording(const char* path, const char* header) {
+  if (OpenMouseRecording(path) != 0) return -1;
+  return BeginMouseRecording(header);
 }
 
 void KitRecordPosition(int x, int y) {

@@ -92,7 +92,9 @@ PixelTarget HeadlessBackBuffer() { return KitBackBuffer(); }
 
 int StartKit() {
   if (KitCoreStarted()) return 0;
-  const FileFacts facts = SettleFilePlaces(ProgramName());
+  // pelora-replay and the tests keep savedata.dat and Log.txt where they
+  // run: a replay's landing must never overwrite a player's own record.
+  const FileFacts facts = SettleFilePlaces(ProgramName(), UserFiles::kWorkingDirectory);
   KitLogOpen();
   LogVersions(KitCurrentSettings().caption, "");
   LogFilePlaces(facts);

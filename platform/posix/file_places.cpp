@@ -58,7 +58,7 @@ int MakeFolders(const std::string& folder) {
 
 }  // namespace
 
-FileFacts SettleFilePlaces(const char* program) {
+FileFacts SettleFilePlaces(const char* program, UserFiles user_files) {
   FileFacts facts;
   facts.working_dir = WorkingFolder();
   facts.working_dir_has_pictures = IsFolder("picture");
@@ -70,7 +70,7 @@ FileFacts SettleFilePlaces(const char* program) {
   }
   facts.data_home = Environment("XDG_DATA_HOME");
   facts.home = Environment("HOME");
-  FilePlaces places = ChooseFilePlaces(facts);
+  FilePlaces places = ChooseFilePlaces(facts, user_files);
   if (!places.user_folder.empty() && MakeFolders(places.user_folder) != 0) {
     std::fprintf(stderr, "%s: cannot make %s (%s): savedata.dat and Log.txt go "
                  "to the working directory\n", program, places.user_folder.c_str(),

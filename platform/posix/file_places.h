@@ -7,7 +7,8 @@
 // environment, chooses the places, makes the per-user folder (0700) when it
 // is used, and puts the places in force. Touches no log: the caller logs
 // the returned facts once the log is open.
-FileFacts SettleFilePlaces(const char* program);
+FileFacts SettleFilePlaces(const char* program,
+                           UserFiles user_files = UserFiles::kPerUserWhenInstalled);
 // With no pictures anywhere, one line to stderr naming where they were
 // sought, prefixed by program. Called once the kit has started.
 void SayWherePicturesWereSought(const char* program, const FileFacts& facts);

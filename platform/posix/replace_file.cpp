@@ -96,16 +96,15 @@ int CheckExisting(const std::string& path, int& mode, FileError& error) {
   return 0;
 }
 
-// A fresh file beside the target, named as mkstemp would but created 0644
-// less umask like any new file; O_EXCL is what guarantees no clash.
+// A fresh file beside the target, created 0644 less umask like any new
+// file; O_EXCL is what guarantees no clash.
 int CreateBeside(const std::string& target, std::string& temp, FileError& error) {
-  const std::string stem = JoinPath(FolderOf(target), BaseOf(target) + ".");
   std::uint64_t seed =
       static_cast<std::uint64_t>(
           std::chrono::steady_clock::now().time_since_epoch().count()) ^
       (static_cast<std::uint64_t>(getpid()) << 32);
   for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
-    temp = stem + ReplacementSuffix(seed);
+    temp = ReplacementName(target, seed);
     const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd >= 0) return fd;
     if (errno != EEXIST) return Fail(error, "cannot create the new file", temp);
@@ -195,13 +194,13 @@ int RemoveLeftoverReplacements(const char* name) {
   std::string target = name;
   FileError ignored;
   if (FollowLinks(target, ignored) != 0) return 0;
-  const std::string stem = BaseOf(target) + ".";
+  const std::string base = BaseOf(target);
   DIR* folder = opendir(FolderOf(target).c_str());
   if (folder == nullptr) return 0;
   int removed = 0;
   const uid_t user = geteuid();
   while (const dirent* entry = readdir(folder)) {
-    if (!IsReplacementName(entry->d_name, stem)) continue;
+    if (!IsReplacementName(entry->d_name, base)) continue;
     // Looked at without following a link, and removed by the same name.
     struct stat info;
     if (fstatat(dirfd(folder), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;

@@ -69,7 +69,7 @@ DWORD MakeFolder(const std::string& folder) {
 
 }  // namespace
 
-FileFacts SettleFilePlaces(const char* program) {
+FileFacts SettleFilePlaces(const char* program, UserFiles user_files) {
   FileFacts facts;
   facts.working_dir = WorkingFolder();
   facts.working_dir_has_pictures = IsFolder("picture");
@@ -79,8 +79,9 @@ FileFacts SettleFilePlaces(const char* program) {
       !facts.installed_data.empty() && IsFolder(facts.installed_data + "\\picture");
   // The per-user folder is chosen below; ChooseFilePlaces knows only the
   // POSIX one, so it keeps the working directory for now.
-  FilePlaces places = ChooseFilePlaces(facts);
-  if (places.file_case == FileCase::kInstalled) {
+  FilePlaces places = ChooseFilePlaces(facts, user_files);
+  if (places.file_case == FileCase::kInstalled &&
+      user_files == UserFiles::kPerUserWhenInstalled) {
     places.user_folder = RoamingUserFolder();
     if (!places.user_folder.empty()) {
       const DWORD code = MakeFolder(places.user_folder);

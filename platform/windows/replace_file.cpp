@@ -52,12 +52,57 @@ int CheckExisting(const std::wstring& target, const std::string& name,
   return 0;
 }
 
+// The file that name leads to, in target: a symbolic link is followed, so
+// that the link stays a link and its target gets the new content (moving
+// the new file over the name would replace the link itself). Only a name
+// that is a reparse point is resolved; any other keeps its own form for the
+// messages. -1 with error set for a link whose target cannot be reached,
+// such as one to a file not written yet: such a link is left alone.
+int FollowLink(const char* name, std::string& target, FileError& error) {
+  target = name;
+  const std::wstring wide = WidePath(name);
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES ||
+      (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    return 0;
+  }
+  HANDLE file = CreateFileW(wide.c_str(), 0,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return Fail(error, "cannot follow the link", name);
+  constexpr DWORD kFlags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
+  std::wstring final_path(MAX_PATH, L'\0');
+  DWORD length = GetFinalPathNameByHandleW(file, final_path.data(),
+                                           static_cast<DWORD>(final_path.size()), kFlags);
+  if (length >= final_path.size()) {  // the size needed, terminator included
+    final_path.resize(length);
+    length = GetFinalPathNameByHandleW(file, final_path.data(),
+                                       static_cast<DWORD>(final_path.size()), kFlags);
+  }
+  const DWORD code = GetLastError();
+  CloseHandle(file);
+  if (length == 0 || length >= final_path.size()) {
+    return Fail(error, "cannot follow the link", name, code);
+  }
+  final_path.resize(length);
+  // The \\?\ form the call gives, as a player writes it where that fits.
+  if (final_path.size() < MAX_PATH + 4) {
+    if (final_path.starts_with(L"\\\\?\\UNC\\")) {
+      final_path = L"\\\\" + final_path.substr(8);
+    } else if (final_path.starts_with(L"\\\\?\\")) {
+      final_path = final_path.substr(4);
+    }
+  }
+  target = Utf8Of(final_path);
+  return 0;
+}
+
 // A fresh file beside the target; CREATE_NEW is what guarantees no clash.
 HANDLE CreateBeside(const std::string& name, std::string& temp, FileError& error) {
   std::uint64_t seed = GetTickCount64() ^
                        (static_cast<std::uint64_t>(GetCurrentProcessId()) << 32);
   for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
-    temp = name + "." + ReplacementSuffix(seed);
+    temp = ReplacementName(name, seed);
     HANDLE file = CreateFileW(WidePath(temp.c_str()).c_str(), GENERIC_WRITE, 0,
                               nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) return file;
@@ -95,10 +140,12 @@ int FillAndClose(HANDLE file, const std::string& temp, const unsigned char* byte
 
 int ReplaceFile(const char* name, const unsigned char* bytes, std::size_t size,
                 FileError& error) {
-  const std::wstring target = WidePath(name);
-  if (CheckExisting(target, name, error) != 0) return -1;
+  std::string resolved;
+  if (FollowLink(name, resolved, error) != 0) return -1;
+  const std::wstring target = WidePath(resolved.c_str());
+  if (CheckExisting(target, resolved, error) != 0) return -1;
   std::string temp;
-  HANDLE file = CreateBeside(name, temp, error);
+  HANDLE file = CreateBeside(resolved, temp, error);
   if (file == INVALID_HANDLE_VALUE) return -1;
   const std::wstring wide_temp = WidePath(temp.c_str());
   int status = FillAndClose(file, temp, bytes, size, error);
@@ -114,10 +161,13 @@ int ReplaceFile(const char* name, const unsigned char* bytes, std::size_t size,
 }
 
 int RemoveLeftoverReplacements(const char* name) {
-  const std::string path = name;
+  // Beside the file a link leads to, where a save of it makes its new file.
+  std::string path;
+  FileError ignored;
+  if (FollowLink(name, path, ignored) != 0) return 0;
   const std::size_t slash = path.find_last_of("\\/");
   const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
-  const std::string stem = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".";
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
   WIN32_FIND_DATAW entry;
   HANDLE search = FindFirstFileW(WidePath((folder + "\\*").c_str()).c_str(), &entry);
   if (search == INVALID_HANDLE_VALUE) return 0;
@@ -129,7 +179,7 @@ int RemoveLeftoverReplacements(const char* name) {
         FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_READONLY;
     if ((entry.dwFileAttributes & kNotOurs) != 0) continue;
     const std::string entry_name = Utf8Of(entry.cFileName);
-    if (!IsReplacementName(entry_name, stem)) continue;
+    if (!IsReplacementName(entry_name, base)) continue;
     const std::string leftover = folder + "\\" + entry_name;
     if (DeleteFileW(WidePath(leftover.c_str()).c_str())) ++removed;
   } while (FindNextFileW(search, &entry));

@@ -31,9 +31,11 @@ constexpr char kUsage[] =
 constexpr char kHelp[] =
     "Runs the game without a window on the mouse readings in SCRIPT (- reads\n"
     "standard input) and prints one tab-separated row of the game's state per\n"
-    "frame. It works in the current folder as the game does: it reads\n"
-    "picture/ and savedata.dat there, rewrites savedata.dat at every landing\n"
-    "and writes Log.txt, so run it in a scratch folder.\n"
+    "frame. It keeps savedata.dat and Log.txt in the current folder, always:\n"
+    "it reads savedata.dat there, rewrites it at every landing and writes\n"
+    "Log.txt, so run it in a scratch folder; a player's own record elsewhere\n"
+    "is never touched. The pictures come from picture/ in the current folder,\n"
+    "else from the installed game's.\n"
     "\n"
     "Each SCRIPT line is one frame:  X Y BUTTONS[/B2[/B3]] [shot]\n"
     "  X Y      the cursor in window pixels, decimal integers (may be "
@@ -51,8 +53,9 @@ constexpr char kHelp[] =
     "starts a comment. pelora --record FILE writes such a script.\n"
     "\n"
     "  --shots DIR          folder for the shots, made if missing\n"
-    "  --save-from-header   first write savedata.dat as the recording's header\n"
-    "                       gives it (refused if savedata.dat exists)\n"
+    "  --save-from-header   first write savedata.dat in the current folder as\n"
+    "                       the recording's header gives it (refused if\n"
+    "                       savedata.dat exists there)\n"
     "  --force              with --save-from-header: replace savedata.dat\n"
     "  --help, --version    print this or the version and exit\n";
 
@@ -121,7 +124,8 @@ bool MakeShotFolder(const std::string& dir) {
   return false;
 }
 
-// savedata.dat as the recording's header gives it; false after a message.
+// savedata.dat as the recording's header gives it (its savedata.dat line,
+// or "" when it has none); false after a message.
 bool SaveFromHeader(const std::string& text, const char* script_name,
                     bool force) {
   bool exists = false;
@@ -194,22 +198,27 @@ int main(int argc, char** argv) {
   }
   const bool from_stdin = std::strcmp(options.script_path, "-") == 0;
   const char* script_name = from_stdin ? "standard input" : options.script_path;
-  std::string text;
-  std::string read_error;
-  if (!ReadScriptText(options.script_path, &text, &read_error)) {
-    std::fprintf(stderr, "pelora-replay: cannot read %s: %s\n", script_name,
-                 read_error.c_str());
-    return kStatusBadInput;
-  }
+  // Streamed: only the frames are kept, so a script of millions of blank
+  // lines costs nothing; still checked whole before anything starts.
   std::vector<ScriptFrame> frames;
+  std::string savedata_line;
   ScriptError script_error;
-  if (!ParseScript(text, &frames, &script_error)) {
-    std::fprintf(stderr, "pelora-replay: %s, line %zu: %s\n", script_name,
-                 script_error.line, script_error.message.c_str());
-    return kStatusBadInput;
+  std::string read_error;
+  switch (ReadScript(options.script_path, &frames, &savedata_line, &script_error,
+                     &read_error)) {
+    case ScriptRead::kOk:
+      break;
+    case ScriptRead::kUnreadable:
+      std::fprintf(stderr, "pelora-replay: cannot read %s: %s\n", script_name,
+                   read_error.c_str());
+      return kStatusBadInput;
+    case ScriptRead::kMalformed:
+      std::fprintf(stderr, "pelora-replay: %s, line %zu: %s\n", script_name,
+                   script_error.line, script_error.message.c_str());
+      return kStatusBadInput;
   }
   if (options.save_from_header &&
-      !SaveFromHeader(text, script_name, options.force)) {
+      !SaveFromHeader(savedata_line, script_name, options.force)) {
     return kStatusBadInput;
   }
   if (!options.shot_dir.empty() && !MakeShotFolder(options.shot_dir)) {

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "recording.h"
+
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -140,49 +142,111 @@ bool ParseFrameLine(std::string_view line, ScriptFrame* frame,
 
 }  // namespace
 
-bool ReadScriptText(const char* path, std::string* text, std::string* error) {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The line as it is read: without a byte-order mark at the very start (as
+// some editors save) and without a trailing CR.
+std::string_view CleanLine(std::string_view line, std::size_t line_number) {
+  if (line_number == 1 && line.starts_with(kByteOrderMark)) {
+    line.remove_prefix(kByteOrderMark.size());
+  }
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+// One clean line: a frame added to frames, nothing for a blank or comment
+// line, or false with the reason.
+bool TakeLine(std::string_view line, std::size_t line_number,
+              std::vector<ScriptFrame>* frames, ScriptError* error) {
+  const std::size_t first = line.find_first_not_of(" \t");
+  if (first == std::string_view::npos || line[first] == '#') return true;
+  ScriptFrame frame;
+  if (!ParseFrameLine(line, &frame, &error->message)) {
+    error->line = line_number;
+    return false;
+  }
+  frames->push_back(frame);
+  return true;
+}
+
+// What ReadScript keeps between lines.
+struct ScriptReader {
+  std::vector<ScriptFrame>* frames;
+  std::string* savedata_line;
+  ScriptError* error;
+  std::size_t line_number = 0;
+};
+
+bool ReadLine(ScriptReader& reader, std::string_view raw) {
+  const std::string_view line = CleanLine(raw, ++reader.line_number);
+  if (reader.frames->empty() && reader.savedata_line->empty() &&
+      line.starts_with(kSavedataLinePrefix)) {
+    reader.savedata_line->assign(line);
+    reader.savedata_line->push_back('\n');
+  }
+  return TakeLine(line, reader.line_number, reader.frames, reader.error);
+}
+
+}  // namespace
+
+ScriptRead ReadScript(const char* path, std::vector<ScriptFrame>* frames,
+                      std::string* savedata_line, ScriptError* error,
+                      std::string* read_error) {
+  frames->clear();
+  savedata_line->clear();
   const bool from_stdin = std::strcmp(path, "-") == 0;
   std::FILE* file = from_stdin ? stdin : std::fopen(path, "rb");
   if (file == nullptr) {
-    *error = std::strerror(errno);
-    return false;
+    *read_error = std::strerror(errno);
+    return ScriptRead::kUnreadable;
   }
-  text->clear();
+  ScriptReader reader{frames, savedata_line, error};
+  ScriptRead result = ScriptRead::kOk;
+  std::string partial;  // a line that runs on into the next chunk
   char chunk[1 << 16];
   std::size_t got = 0;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-    text->append(chunk, got);
+  while (result == ScriptRead::kOk &&
+         (got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+    std::string_view rest(chunk, got);
+    for (std::size_t end = rest.find('\n'); end != std::string_view::npos;
+         end = rest.find('\n')) {
+      bool taken = false;
+      if (partial.empty()) {
+        taken = ReadLine(reader, rest.substr(0, end));
+      } else {
+        partial.append(rest.substr(0, end));
+        taken = ReadLine(reader, partial);
+        partial.clear();
+      }
+      rest.remove_prefix(end + 1);
+      if (!taken) {
+        result = ScriptRead::kMalformed;
+        break;
+      }
+    }
+    if (result == ScriptRead::kOk) partial.append(rest);
   }
-  const bool failed = std::ferror(file) != 0;
-  const int read_errno = errno;
+  if (result == ScriptRead::kOk && std::ferror(file) != 0) {
+    *read_error = std::strerror(errno);
+    result = ScriptRead::kUnreadable;
+  } else if (result == ScriptRead::kOk && !partial.empty() && !ReadLine(reader, partial)) {
+    result = ScriptRead::kMalformed;
+  }
   if (!from_stdin) std::fclose(file);
-  if (failed) *error = std::strerror(read_errno);
-  return !failed;
+  return result;
 }
 
 bool ParseScript(std::string_view text, std::vector<ScriptFrame>* frames,
                  ScriptError* error) {
   frames->clear();
-  frames->reserve(
-      static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n') + 1));
-  // A byte-order mark, as some editors save, is no part of the first line.
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   std::size_t line_number = 0;
   while (!text.empty()) {
-    ++line_number;
     const std::size_t end = std::min(text.find('\n'), text.size());
-    std::string_view line = text.substr(0, end);
+    const std::string_view line = CleanLine(text.substr(0, end), ++line_number);
     text.remove_prefix(std::min(end + 1, text.size()));
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-
-    const std::size_t first = line.find_first_not_of(" \t");
-    if (first == std::string_view::npos || line[first] == '#') continue;
-    ScriptFrame frame;
-    if (!ParseFrameLine(line, &frame, &error->message)) {
-      error->line = line_number;
-      return false;
-    }
-    frames->push_back(frame);
+    if (!TakeLine(line, line_number, frames, error)) return false;
   }
   return true;
 }

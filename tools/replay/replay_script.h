@@ -19,9 +19,20 @@ struct ScriptError {
   std::string message;
 };
 
-// Reads the whole script from path, or from standard input for "-".
-// false with the system's reason in error when it cannot be read.
-bool ReadScriptText(const char* path, std::string* text, std::string* error);
+enum class ScriptRead {
+  kOk,
+  kMalformed,   // error names the first malformed line
+  kUnreadable,  // read_error holds the system's reason
+};
+
+// Reads and checks the script at path, or standard input for "-", line by
+// line as ParseScript does, keeping only the frames: the memory it takes
+// follows the frames, never the blank or comment lines. savedata_line gets
+// the first line before the first frame that starts "# savedata.dat: "
+// (newline included), or stays empty.
+ScriptRead ReadScript(const char* path, std::vector<ScriptFrame>* frames,
+                      std::string* savedata_line, ScriptError* error,
+                      std::string* read_error);
 
 // Checks and converts a whole script: decimal 32-bit integers X and Y, one
 // to three button readings 0 to 31 joined by /, and an optional word
