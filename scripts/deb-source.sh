@@ -7,6 +7,7 @@
 # newest version whose files all download is taken (a security update may
 # lack its .dsc while the release before it is complete).
 set -euo pipefail
+source "$(dirname "$0")/on-error.sh"
 
 pkg=$1
 dest=$(mkdir -p "$2" && cd "$2" && pwd)

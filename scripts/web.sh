@@ -6,6 +6,7 @@
 # zlib, libpng and FreeType are built for wasm from Debian's source packages
 # once, into ${PELORA_CACHE:-$HOME/.cache/pelora}/wasm-<package>-<version>/.
 set -euo pipefail
+source "$(dirname "$0")/on-error.sh"
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 cache=${PELORA_CACHE:-$HOME/.cache/pelora}

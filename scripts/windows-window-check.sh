@@ -8,10 +8,13 @@
 # ends the game with 0. Needs DISPLAY, xdotool, ImageMagick's import and
 # the Wine settings of scripts/windows.sh.
 set -euo pipefail
+source "$(dirname "$0")/on-error.sh"
 
 build=$(cd "$1" && pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)
 wine=${PELORA_WINE:-/usr/lib/wine/wine64}
+[ -x "$wine" ] || wine=$(command -v wine64 || command -v wine || true)
+[ -n "$wine" ] || { echo "window check: no Wine (set PELORA_WINE, or install wine64)" >&2; exit 1; }
 [ -n "${DISPLAY:-}" ] || { echo "window check: no DISPLAY" >&2; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/pelora-window-XXXXXX")

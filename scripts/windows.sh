@@ -8,6 +8,7 @@
 # SDL2, libpng, FreeType and GoogleTest are built from Debian's sources as
 # static libraries into ${PELORA_CACHE:-~/.cache/pelora}/mingw-NAME-VERSION/.
 set -euo pipefail
+source "$(dirname "$0")/on-error.sh"
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 cache=${PELORA_CACHE:-$HOME/.cache/pelora}
@@ -92,10 +93,21 @@ export WINEPREFIX=$build/wine
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEARCH=win64
-wine=/usr/lib/wine/wine64
-[ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
-wineserver=/usr/lib/wine/wineserver
-[ -x "$wineserver" ] || wineserver=$(command -v wineserver)
+
+# Wine's programs, looked up only once the packages are in: wine64 itself
+# where Debian keeps it (its wine wrapper complains without 32-bit Wine).
+# The checks run from ctest are told the same one.
+find_wine() {
+  wine=/usr/lib/wine/wine64
+  [ -x "$wine" ] || wine=$(command -v wine64 || command -v wine || true)
+  wineserver=/usr/lib/wine/wineserver
+  [ -x "$wineserver" ] || wineserver=$(command -v wineserver || true)
+  if [ -z "$wine" ] || [ -z "$wineserver" ]; then
+    say "no wine64 or wineserver, though the wine packages are installed"
+    exit 1
+  fi
+  export PELORA_WINE=$wine
+}
 
 # A persistent wineserver, so that each program Wine runs does not start
 # its own and leave its helpers holding ctest's pipes open.
@@ -189,8 +201,8 @@ make_zip() {
 
 case "${1:-zip}" in
   libs) install_missing "${packages[@]}"; build_libs ;;
-  build) install_missing "${packages[@]}"; build_game ;;
-  test) install_missing "${packages[@]}"; build_game; run_tests ;;
-  zip) install_missing "${packages[@]}"; build_game; make_zip ;;
+  build) install_missing "${packages[@]}"; find_wine; build_game ;;
+  test) install_missing "${packages[@]}"; find_wine; build_game; run_tests ;;
+  zip) install_missing "${packages[@]}"; find_wine; build_game; make_zip ;;
   *) echo "usage: $0 build|test|zip" >&2; exit 2 ;;
 esac

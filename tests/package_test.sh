@@ -6,6 +6,7 @@
 # in a folder holding the pictures (and not those of a run without any).
 #   tests/package_test.sh PACKAGE.deb SCRIPT
 set -euo pipefail
+source "$(dirname "$0")/../scripts/on-error.sh"
 
 deb=$(realpath "$1")
 script=$(realpath "$2")
