@@ -19,7 +19,7 @@ toolchain=$root/cmake/mingw-w64-x86_64.cmake
 packages=(
   cmake pkg-config dpkg-dev python3 python3-fonttools fonts-ipafont-gothic zip unzip
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools
-  libz-mingw-w64-dev googletest wine wine64 xvfb xauth xdotool imagemagick
+  libz-mingw-w64-dev googletest wine wine64 xvfb xauth xdotool imagemagick procps
 )
 
 say() { echo "windows: $*" >&2; }
