@@ -24,42 +24,45 @@ packages=(
 
 say() { echo "windows: $*" >&2; }
 source "$root/scripts/install-missing.sh"
+source "$root/scripts/cache-entry.sh"
 
-# One CMake project cross-built and installed into PREFIX, unless PREFIX is
-# already complete with the same options. Arguments: PREFIX SOURCE_DIR
-# CMAKE_OPTIONS...
+# One CMake project cross-built and installed into the cache as
+# mingw-NAME-VERSION, unless that is already whole and made with the same
+# options and compiler; then the entries of NAME's other versions go.
+# Arguments: NAME VERSION SOURCE_DIR CMAKE_OPTIONS...
 cross_build_lib() {
-  local prefix=$1 source=$2
-  shift 2
-  [ "$(cat "$prefix/.complete" 2>/dev/null)" = "$*" ] && return 0
-  say "building $(basename "$prefix")"
-  local work
-  work=$(mktemp -d "$cache/.build-XXXXXX")
-  rm -rf "$prefix"
-  local log=$work/log
-  if ! { cmake -S "$source" -B "$work" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-           -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
-           -DBUILD_SHARED_LIBS=OFF "$@" &&
-         cmake --build "$work" -j "$jobs" &&
-         cmake --install "$work"; } >"$log" 2>&1; then
-    tail -n 40 "$log" >&2
-    say "building $(basename "$prefix") failed (whole log: $log)"
-    exit 1
+  local name=$1 version=$2 source=$3
+  shift 3
+  local prefix=$cache/mingw-$name-$version
+  local tag
+  tag="$(x86_64-w64-mingw32-gcc-posix -dumpfullversion) $*"
+  lock_entry "$prefix"
+  if ! entry_sound "$prefix" "$tag"; then
+    say "building $(basename "$prefix")"
+    local work
+    work=$(mktemp -d "$cache/.build-XXXXXX")
+    rm -rf "$prefix"
+    local log=$work/log
+    if ! { cmake -S "$source" -B "$work" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+             -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+             -DBUILD_SHARED_LIBS=OFF "$@" &&
+           cmake --build "$work" -j "$jobs" &&
+           cmake --install "$work"; } >"$log" 2>&1; then
+      tail -n 40 "$log" >&2
+      say "building $(basename "$prefix") failed (whole log: $log)"
+      exit 1
+    fi
+    seal_entry "$prefix" "$tag"
+    rm -rf "$work"
   fi
-  echo "$*" >"$prefix/.complete"
-  rm -rf "$work"
+  unlock_entry
+  prune_superseded "$cache" "mingw-$name-" "mingw-$name-$version"
 }
 
-# The unpacked Debian source of PACKAGE; sets src and version. The choice is
-# remembered, so that later runs ask no server (deb-source.sh would try the
-# newer, incomplete versions again every time).
+# The unpacked Debian source of PACKAGE, the newest version Debian serves
+# (deb-source.sh asks again once a day); sets src and version.
 debian_source() {
-  local chosen=$cache/deb-src/$1.chosen
-  src=$(cat "$chosen" 2>/dev/null || true)
-  if [ -z "$src" ] || [ ! -d "$src" ]; then
-    src=$(bash "$root/scripts/deb-source.sh" "$1" "$cache/deb-src")
-    echo "$src" >"$chosen"
-  fi
+  src=$(bash "$root/scripts/deb-source.sh" "$1" "$cache/deb-src")
   version=${src##*/"$1"-}
 }
 
@@ -68,23 +71,23 @@ build_libs() {
   local src version
   debian_source libsdl2
   sdl=$cache/mingw-sdl2-$version
-  cross_build_lib "$sdl" "$src" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+  cross_build_lib sdl2 "$version" "$src" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
 
   debian_source libpng1.6
   png=$cache/mingw-libpng-$version
-  cross_build_lib "$png" "$src" -DPNG_SHARED=OFF -DPNG_STATIC=ON \
+  cross_build_lib libpng "$version" "$src" -DPNG_SHARED=OFF -DPNG_STATIC=ON \
     -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF
 
   # The system's zlib, which libpng links too (FreeType's own copy of it
   # would clash); nothing else optional.
   debian_source freetype
   freetype=$cache/mingw-freetype-$version
-  cross_build_lib "$freetype" "$src" -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
+  cross_build_lib freetype "$version" "$src" -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
     -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 
   version=$(dpkg-query -W -f='${Version}' googletest)
   gtest=$cache/mingw-googletest-$version
-  cross_build_lib "$gtest" /usr/src/googletest
+  cross_build_lib googletest "$version" /usr/src/googletest
 }
 
 # Wine in a prefix of its own under the build folder, quiet, without the
