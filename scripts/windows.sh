@@ -135,7 +135,7 @@ build_game() {
   wine_up
   trap wine_down EXIT
   cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELORA_BENCH=OFF \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELORA_TESTS=ON -DPELORA_BENCH=OFF \
     "-DCMAKE_FIND_ROOT_PATH=$sdl;$png;$freetype;$gtest" >/dev/null
   # The face the programs find beside them, the tests' included, where the
   # system has no Japanese Gothic (as under Wine).
@@ -163,7 +163,7 @@ fallback_font() {
 # ctest runs each test program through Wine (the recorded game's comparison
 # with Linux among them); then the zip's own pelora.exe plays on an X display.
 run_tests() {
-  ctest --test-dir "$build" --output-on-failure -j "$jobs"
+  ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$jobs"
   make_zip
   rm -rf "$build/unzipped"
   mkdir -p "$build/unzipped"
