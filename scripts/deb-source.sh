@@ -80,7 +80,7 @@ take() {
     return 1
   fi
   rm -rf "$dir" "$failed"
-  (cd "$work" && dpkg-source --no-check -x ./*.dsc "$dir" >&2)
+  (cd "$work" && dpkg-source --no-check --no-copy -x ./*.dsc "$dir" >&2)
   rm -rf "$work"
   seal_entry "$dir" "$pkg $v"
 }
@@ -113,5 +113,7 @@ if [ -z "$chosen" ]; then
   exit 1
 fi
 prune_superseded "$dest" "$pkg-" "$chosen"
+# Upstream tarballs an older dpkg-source call copied beside the sources.
+rm -f "$dest/${pkg}_"*
 find "$dest" -maxdepth 1 -name ".incomplete-$pkg-*" ! -newer "$state/updated" -delete 2>/dev/null || true
 echo "$dest/$chosen"

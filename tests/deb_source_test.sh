@@ -92,12 +92,14 @@ expect_source 1.0-1
 
 case="lists a day old, Debian moved on"
 touch -d '2 days ago' "$dest/.apt/updated"
+touch "$dest/fake_1.0.orig.tar.gz"
 printf '1.0-1\n1.0-2\n' >"$tmp/versions"
 run
 asked update || fail "day-old lists were not fetched again"
 expect_source 1.0-2
 [ ! -e "$dest/fake-1.0-1" ] || fail "the superseded fake-1.0-1 was kept"
 [ ! -e "$dest/fake-1.0-1.done" ] || fail "the superseded marker was kept"
+[ ! -e "$dest/fake_1.0.orig.tar.gz" ] || fail "the upstream tarball copied beside it was kept"
 
 case="the newest version incomplete"
 printf '1.0-2\n1.0-3\n' >"$tmp/versions"
