@@ -96,6 +96,10 @@ export WINEPREFIX=$build/wine
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEARCH=win64
+# Wine names the host's files in the locale's character set: without UTF-8
+# (as in CI's empty environment) it cannot make a folder with a Japanese
+# name, which any Windows can.
+[ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LC_ALL=C.UTF-8
 
 # Wine's programs, looked up only once the packages are in: wine64 itself
 # where Debian keeps it (its wine wrapper complains without 32-bit Wine).
