@@ -4,7 +4,8 @@
 #   scripts/web.sh serve [DIR]   serves DIR on http://127.0.0.1:8080/
 #   scripts/web.sh test          builds, then runs the browser tests
 # zlib, libpng and FreeType are built for wasm from Debian's source packages
-# once, into ${PELORA_CACHE:-$HOME/.cache/pelora}/wasm-<package>-<version>/.
+# once per Debian version (asked for daily), into
+# ${PELORA_CACHE:-$HOME/.cache/pelora}/wasm-<package>-<version>/.
 set -euo pipefail
 source "$(dirname "$0")/on-error.sh"
 

@@ -6,7 +6,8 @@
 #                              recorded game against Linux, the real window
 #   scripts/windows.sh zip     build, then out/pelora-VERSION-windows-x86_64.zip
 # SDL2, libpng, FreeType and GoogleTest are built from Debian's sources as
-# static libraries into ${PELORA_CACHE:-~/.cache/pelora}/mingw-NAME-VERSION/.
+# static libraries, once per Debian version (asked for daily), into
+# ${PELORA_CACHE:-~/.cache/pelora}/mingw-NAME-VERSION/.
 set -euo pipefail
 source "$(dirname "$0")/on-error.sh"
 
