@@ -6,6 +6,7 @@
 # learns is kept in build-fuzz/corpus/, so longer runs build on earlier ones;
 # a finding is written to build-fuzz/findings/ and shown.
 set -euo pipefail
+source "$(dirname "$0")/on-error.sh"
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}

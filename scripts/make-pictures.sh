@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Makes the seven pictures in picture/ again from their sources in
-# picture/src/, and the desktop icons in data/icons/ from the fruit. Needs rsvg-convert (librsvg2-bin), python3 and ImageMagick;
-# the game itself needs none of them, since the PNGs are committed.
+# picture/src/, and the desktop icons in data/icons/ from the fruit, with
+# rsvg-convert (librsvg2-bin), python3 and ImageMagick, installed when
+# missing; the game itself needs none of them, since the PNGs are committed.
 set -euo pipefail
+source "$(dirname "$0")/on-error.sh"
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/install-missing.sh"
+install_missing librsvg2-bin imagemagick python3
 src=$root/picture/src
 out=$root/picture
 tmp=$(mktemp -d)

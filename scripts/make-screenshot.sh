@@ -5,6 +5,7 @@
 # file is only the same where the same font is installed.
 #   scripts/make-screenshot.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
+source "$(dirname "$0")/on-error.sh"
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}

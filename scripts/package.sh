@@ -3,6 +3,7 @@
 # it with desktop-file-validate, appstreamcli and lintian, and runs the
 # package test (tests/package_test.sh) on it.
 set -euo pipefail
+source "$(dirname "$0")/on-error.sh"
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)

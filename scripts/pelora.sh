@@ -4,6 +4,7 @@
 #   scripts/pelora.sh test   installs what is missing, builds, runs every test
 #   scripts/pelora.sh windows [zip|test|build]   the Windows build (scripts/windows.sh)
 set -euo pipefail
+source "$(dirname "$0")/on-error.sh"
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)

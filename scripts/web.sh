@@ -4,8 +4,10 @@
 #   scripts/web.sh serve [DIR]   serves DIR on http://127.0.0.1:8080/
 #   scripts/web.sh test          builds, then runs the browser tests
 # zlib, libpng and FreeType are built for wasm from Debian's source packages
-# once, into ${PELORA_CACHE:-$HOME/.cache/pelora}/wasm-<package>-<version>/.
+# once per Debian version (asked for daily), into
+# ${PELORA_CACHE:-$HOME/.cache/pelora}/wasm-<package>-<version>/.
 set -euo pipefail
+source "$(dirname "$0")/on-error.sh"
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 cache=${PELORA_CACHE:-$HOME/.cache/pelora}
@@ -24,6 +26,7 @@ export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 unset EM_CACHE
 
 source "$root/scripts/install-missing.sh"
+source "$root/scripts/cache-entry.sh"
 
 # Fetches a Debian source package into the cache; prints "folder version".
 fetch_source() {
@@ -47,35 +50,52 @@ quietly() {  # log file, command...
   fi
 }
 
+# The cache entry wasm-NAME-VERSION, made by BUILDER OUT_DIR (which sees
+# src and version) unless it is already whole and made with this
+# emscripten; then the entries of NAME's other versions go.
+wasm_lib() {  # NAME VERSION BUILDER
+  local name=$1 builder=$3 out=$cache/wasm-$1-$2 tag
+  tag="emscripten $(dpkg-query -W -f='${Version}' emscripten)"
+  lock_entry "$out"
+  if ! entry_sound "$out" "$tag"; then
+    rm -rf "$out"
+    "$builder" "$out"
+    seal_entry "$out" "$tag"
+  fi
+  unlock_entry
+  prune_superseded "$cache" "wasm-$name-" "wasm-$name-$2"
+}
+
 build_zlib() {
-  local src version out work log
+  local src version
   read -r src version < <(fetch_source zlib)
-  out=$cache/wasm-zlib-$version
-  zlib_dir=$out
-  [ -f "$out/.done" ] && return 0
+  zlib_dir=$cache/wasm-zlib-$version
+  wasm_lib zlib "$version" make_zlib
+}
+make_zlib() {
+  local out=$1 work log
   echo "Building zlib $version for wasm"
   work=$(mktemp -d)
   log=$work/build.log
   cp -a "$src/." "$work/src"
-  rm -rf "$out"
   (cd "$work/src" &&
      quietly "$log" emconfigure ./configure --static --prefix="$out" &&
      quietly "$log" emmake make -j "$jobs" libz.a &&
      quietly "$log" emmake make install)
   rm -rf "$work"
-  touch "$out/.done"
 }
 
 build_libpng() {
-  local src version out work log
+  local src version
   read -r src version < <(fetch_source libpng1.6)
-  out=$cache/wasm-libpng-$version
-  png_dir=$out
-  [ -f "$out/.done" ] && return 0
+  png_dir=$cache/wasm-libpng-$version
+  wasm_lib libpng "$version" make_libpng
+}
+make_libpng() {
+  local out=$1 work log
   echo "Building libpng $version for wasm"
   work=$(mktemp -d)
   log=$work/build.log
-  rm -rf "$out"
   quietly "$log" emcmake cmake -S "$src" -B "$work/build" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$out" \
     -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
@@ -85,19 +105,19 @@ build_libpng() {
   quietly "$log" cmake --build "$work/build" -j "$jobs"
   quietly "$log" cmake --install "$work/build"
   rm -rf "$work"
-  touch "$out/.done"
 }
 
 build_freetype() {
-  local src version out work log
+  local src version
   read -r src version < <(fetch_source freetype)
-  out=$cache/wasm-freetype-$version
-  freetype_dir=$out
-  [ -f "$out/.done" ] && return 0
+  freetype_dir=$cache/wasm-freetype-$version
+  wasm_lib freetype "$version" make_freetype
+}
+make_freetype() {
+  local out=$1 work log
   echo "Building FreeType $version for wasm"
   work=$(mktemp -d)
   log=$work/build.log
-  rm -rf "$out"
   # Only TrueType outlines are read: no colour fonts. zlib is the one above,
   # not FreeType's own copy, which would clash with it at the link.
   quietly "$log" emcmake cmake -S "$src" -B "$work/build" \
@@ -110,7 +130,6 @@ build_freetype() {
   quietly "$log" cmake --build "$work/build" -j "$jobs"
   quietly "$log" cmake --install "$work/build"
   rm -rf "$work"
-  touch "$out/.done"
 }
 
 build_third_party() {
@@ -168,7 +187,7 @@ case "${1:-}" in
     ;;
   test)
     build_page "$root/web-out"
-    (cd "$root/tests/web" && { [ -d node_modules ] || npm ci --no-audit --no-fund --silent; })
+    npm_ready "$root/tests/web"
     PELORA_PAGE="$root/web-out" PELORA_REPLAY_WASM="$root/build-web/web/pelora-replay.js" \
       node --test "$root/tests/web/"
     ;;

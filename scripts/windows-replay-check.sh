@@ -3,10 +3,13 @@
 # rows (tests/data/recorded_game.tsv, which the Linux tests hold Linux to):
 #   scripts/windows-replay-check.sh BUILD_DIR
 set -euo pipefail
+source "$(dirname "$0")/on-error.sh"
 
 build=$(cd "$1" && pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)
 wine=${PELORA_WINE:-/usr/lib/wine/wine64}
+[ -x "$wine" ] || wine=$(command -v wine64 || command -v wine || true)
+[ -n "$wine" ] || { echo "replay check: no Wine (set PELORA_WINE, or install wine64)" >&2; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/pelora-replay-XXXXXX")
 trap 'rm -rf "$work"' EXIT

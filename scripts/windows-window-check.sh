@@ -5,14 +5,21 @@
 # picture/). The window is titled "Pelora" with a 640x480 client area and
 # the texts drawn; a throw played with real mouse events lands and saves 12
 # bytes; a second copy ends with 255 and opens no window; closing the window
-# ends the game with 0. Needs DISPLAY, xdotool, ImageMagick's import and
-# the Wine settings of scripts/windows.sh.
+# ends the game with 0. Needs DISPLAY, xdotool, ImageMagick's import,
+# procps's pgrep and the Wine settings of scripts/windows.sh, which
+# installs them all.
 set -euo pipefail
+source "$(dirname "$0")/on-error.sh"
 
 build=$(cd "$1" && pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)
 wine=${PELORA_WINE:-/usr/lib/wine/wine64}
+[ -x "$wine" ] || wine=$(command -v wine64 || command -v wine || true)
+[ -n "$wine" ] || { echo "window check: no Wine (set PELORA_WINE, or install wine64)" >&2; exit 1; }
 [ -n "${DISPLAY:-}" ] || { echo "window check: no DISPLAY" >&2; exit 1; }
+for tool in xdotool import convert pgrep; do
+  command -v "$tool" >/dev/null || { echo "window check: no $tool" >&2; exit 1; }
+done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/pelora-window-XXXXXX")
 game_pid=""
@@ -144,8 +151,13 @@ game_pid=""
 echo "window check: a killed copy leaves the next one free to start"
 
 # Wine may let an ended copy's process go a little after its launcher; until
-# it has, the one-copy mutex rightly refuses the next copy.
-wait_for 20 sh -c '! pgrep -f "pelora[.]exe" >/dev/null' || fail "an earlier copy is still running"
+# it has, the one-copy mutex rightly refuses the next copy. Only this run's
+# copies count: this user's, started as this folder's pelora.exe (Wine
+# shows a program's command line as it was given), not another user's or
+# another build's game, whose mutex lives in another Wine prefix.
+own_copy=^$(printf '%s' "$build/pelora.exe" | sed 's/[][\.*^$(){}+?|]/\\&/g')'( |$)'
+no_own_copy() { ! pgrep -u "$(id -u)" -f "$own_copy" >/dev/null; }
+wait_for 20 no_own_copy || fail "an earlier copy is still running"
 
 # Started from a folder without picture/: the pictures beside pelora.exe,
 # savedata.dat and Log.txt in the player's %APPDATA%\pelora, nothing left in

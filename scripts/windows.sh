@@ -6,8 +6,10 @@
 #                              recorded game against Linux, the real window
 #   scripts/windows.sh zip     build, then out/pelora-VERSION-windows-x86_64.zip
 # SDL2, libpng, FreeType and GoogleTest are built from Debian's sources as
-# static libraries into ${PELORA_CACHE:-~/.cache/pelora}/mingw-NAME-VERSION/.
+# static libraries, once per Debian version (asked for daily), into
+# ${PELORA_CACHE:-~/.cache/pelora}/mingw-NAME-VERSION/.
 set -euo pipefail
+source "$(dirname "$0")/on-error.sh"
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 cache=${PELORA_CACHE:-$HOME/.cache/pelora}
@@ -18,47 +20,50 @@ toolchain=$root/cmake/mingw-w64-x86_64.cmake
 packages=(
   cmake pkg-config dpkg-dev python3 python3-fonttools fonts-ipafont-gothic zip unzip
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools
-  libz-mingw-w64-dev googletest wine wine64 xvfb xauth xdotool imagemagick
+  libz-mingw-w64-dev googletest wine wine64 xvfb xauth xdotool imagemagick procps
 )
 
 say() { echo "windows: $*" >&2; }
 source "$root/scripts/install-missing.sh"
+source "$root/scripts/cache-entry.sh"
 
-# One CMake project cross-built and installed into PREFIX, unless PREFIX is
-# already complete with the same options. Arguments: PREFIX SOURCE_DIR
-# CMAKE_OPTIONS...
+# One CMake project cross-built and installed into the cache as
+# mingw-NAME-VERSION, unless that is already whole and made with the same
+# options and compiler; then the entries of NAME's other versions go.
+# Arguments: NAME VERSION SOURCE_DIR CMAKE_OPTIONS...
 cross_build_lib() {
-  local prefix=$1 source=$2
-  shift 2
-  [ "$(cat "$prefix/.complete" 2>/dev/null)" = "$*" ] && return 0
-  say "building $(basename "$prefix")"
-  local work
-  work=$(mktemp -d "$cache/.build-XXXXXX")
-  rm -rf "$prefix"
-  local log=$work/log
-  if ! { cmake -S "$source" -B "$work" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-           -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
-           -DBUILD_SHARED_LIBS=OFF "$@" &&
-         cmake --build "$work" -j "$jobs" &&
-         cmake --install "$work"; } >"$log" 2>&1; then
-    tail -n 40 "$log" >&2
-    say "building $(basename "$prefix") failed (whole log: $log)"
-    exit 1
+  local name=$1 version=$2 source=$3
+  shift 3
+  local prefix=$cache/mingw-$name-$version
+  local tag
+  tag="$(x86_64-w64-mingw32-gcc-posix -dumpfullversion) $*"
+  lock_entry "$prefix"
+  if ! entry_sound "$prefix" "$tag"; then
+    say "building $(basename "$prefix")"
+    local work
+    work=$(mktemp -d "$cache/.build-XXXXXX")
+    rm -rf "$prefix"
+    local log=$work/log
+    if ! { cmake -S "$source" -B "$work" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+             -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+             -DBUILD_SHARED_LIBS=OFF "$@" &&
+           cmake --build "$work" -j "$jobs" &&
+           cmake --install "$work"; } >"$log" 2>&1; then
+      tail -n 40 "$log" >&2
+      say "building $(basename "$prefix") failed (whole log: $log)"
+      exit 1
+    fi
+    seal_entry "$prefix" "$tag"
+    rm -rf "$work"
   fi
-  echo "$*" >"$prefix/.complete"
-  rm -rf "$work"
+  unlock_entry
+  prune_superseded "$cache" "mingw-$name-" "mingw-$name-$version"
 }
 
-# The unpacked Debian source of PACKAGE; sets src and version. The choice is
-# remembered, so that later runs ask no server (deb-source.sh would try the
-# newer, incomplete versions again every time).
+# The unpacked Debian source of PACKAGE, the newest version Debian serves
+# (deb-source.sh asks again once a day); sets src and version.
 debian_source() {
-  local chosen=$cache/deb-src/$1.chosen
-  src=$(cat "$chosen" 2>/dev/null || true)
-  if [ -z "$src" ] || [ ! -d "$src" ]; then
-    src=$(bash "$root/scripts/deb-source.sh" "$1" "$cache/deb-src")
-    echo "$src" >"$chosen"
-  fi
+  src=$(bash "$root/scripts/deb-source.sh" "$1" "$cache/deb-src")
   version=${src##*/"$1"-}
 }
 
@@ -67,23 +72,23 @@ build_libs() {
   local src version
   debian_source libsdl2
   sdl=$cache/mingw-sdl2-$version
-  cross_build_lib "$sdl" "$src" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+  cross_build_lib sdl2 "$version" "$src" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
 
   debian_source libpng1.6
   png=$cache/mingw-libpng-$version
-  cross_build_lib "$png" "$src" -DPNG_SHARED=OFF -DPNG_STATIC=ON \
+  cross_build_lib libpng "$version" "$src" -DPNG_SHARED=OFF -DPNG_STATIC=ON \
     -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF
 
   # The system's zlib, which libpng links too (FreeType's own copy of it
   # would clash); nothing else optional.
   debian_source freetype
   freetype=$cache/mingw-freetype-$version
-  cross_build_lib "$freetype" "$src" -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
+  cross_build_lib freetype "$version" "$src" -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
     -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 
   version=$(dpkg-query -W -f='${Version}' googletest)
   gtest=$cache/mingw-googletest-$version
-  cross_build_lib "$gtest" /usr/src/googletest
+  cross_build_lib googletest "$version" /usr/src/googletest
 }
 
 # Wine in a prefix of its own under the build folder, quiet, without the
@@ -92,10 +97,25 @@ export WINEPREFIX=$build/wine
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEARCH=win64
-wine=/usr/lib/wine/wine64
-[ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
-wineserver=/usr/lib/wine/wineserver
-[ -x "$wineserver" ] || wineserver=$(command -v wineserver)
+# Wine names the host's files in the locale's character set: without UTF-8
+# (as in CI's empty environment) it cannot make a folder with a Japanese
+# name, which any Windows can.
+[ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LC_ALL=C.UTF-8
+
+# Wine's programs, looked up only once the packages are in: wine64 itself
+# where Debian keeps it (its wine wrapper complains without 32-bit Wine).
+# The checks run from ctest are told the same one.
+find_wine() {
+  wine=/usr/lib/wine/wine64
+  [ -x "$wine" ] || wine=$(command -v wine64 || command -v wine || true)
+  wineserver=/usr/lib/wine/wineserver
+  [ -x "$wineserver" ] || wineserver=$(command -v wineserver || true)
+  if [ -z "$wine" ] || [ -z "$wineserver" ]; then
+    say "no wine64 or wineserver, though the wine packages are installed"
+    exit 1
+  fi
+  export PELORA_WINE=$wine
+}
 
 # A persistent wineserver, so that each program Wine runs does not start
 # its own and leave its helpers holding ctest's pipes open.
@@ -120,7 +140,7 @@ build_game() {
   wine_up
   trap wine_down EXIT
   cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELORA_BENCH=OFF \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELORA_TESTS=ON -DPELORA_BENCH=OFF \
     "-DCMAKE_FIND_ROOT_PATH=$sdl;$png;$freetype;$gtest" >/dev/null
   # The face the programs find beside them, the tests' included, where the
   # system has no Japanese Gothic (as under Wine).
@@ -148,7 +168,7 @@ fallback_font() {
 # ctest runs each test program through Wine (the recorded game's comparison
 # with Linux among them); then the zip's own pelora.exe plays on an X display.
 run_tests() {
-  ctest --test-dir "$build" --output-on-failure -j "$jobs"
+  ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$jobs"
   make_zip
   rm -rf "$build/unzipped"
   mkdir -p "$build/unzipped"
@@ -189,8 +209,8 @@ make_zip() {
 
 case "${1:-zip}" in
   libs) install_missing "${packages[@]}"; build_libs ;;
-  build) install_missing "${packages[@]}"; build_game ;;
-  test) install_missing "${packages[@]}"; build_game; run_tests ;;
-  zip) install_missing "${packages[@]}"; build_game; make_zip ;;
+  build) install_missing "${packages[@]}"; find_wine; build_game ;;
+  test) install_missing "${packages[@]}"; find_wine; build_game; run_tests ;;
+  zip) install_missing "${packages[@]}"; find_wine; build_game; make_zip ;;
   *) echo "usage: $0 build|test|zip" >&2; exit 2 ;;
 esac

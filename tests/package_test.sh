@@ -8,6 +8,7 @@
 # a run without any).
 #   tests/package_test.sh PACKAGE.deb SCRIPT
 set -euo pipefail
+source "$(dirname "$0")/../scripts/on-error.sh"
 
 deb=$(realpath "$1")
 script=$(realpath "$2")
