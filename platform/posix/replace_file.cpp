@@ -164,7 +164,7 @@ int SyncFolder(const std::string& folder, FileError& error) {
 
 }  // namespace
 
-int ReplaceFile(const char* name, const unsigned char* bytes, std::size_t size,
+int ReplaceWholeFile(const char* name, const unsigned char* bytes, std::size_t size,
                 FileError& error) {
   std::string target = name;
   int mode = -1;
