@@ -104,7 +104,7 @@ struct SafeSave : testing::Test {
 
   int Save(const std::string& name, FileError& error) {
     return ReplaceWholeFile(name.c_str(), reinterpret_cast<const unsigned char*>(bytes.data()),
-                       bytes.size(), error);
+                            bytes.size(), error);
   }
   // What the folder holds: no new file may be left beside the save.
   static std::vector<std::string> Names() {

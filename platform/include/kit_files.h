@@ -23,7 +23,7 @@ struct FileError {
 // link staying a link (on Windows, a link to a file not written yet is left
 // alone, with the reason in error). Returns 0, or -1 with error set.
 int ReplaceWholeFile(const char* name, const unsigned char* bytes, std::size_t size,
-                FileError& error);
+                     FileError& error);
 
 // Reads up to size bytes from the start of name into bytes, as raw bytes,
 // and gives how many it read in got (bytes beyond stay as they were). Never

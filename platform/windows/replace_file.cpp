@@ -137,7 +137,7 @@ int FillAndClose(HANDLE file, const std::string& temp, const unsigned char* byte
 }  // namespace
 
 int ReplaceWholeFile(const char* name, const unsigned char* bytes, std::size_t size,
-                FileError& error) {
+                     FileError& error) {
   std::string resolved;
   if (FollowLink(name, resolved, error) != 0) return -1;
   const std::wstring target = WidePath(resolved.c_str());
