@@ -82,3 +82,32 @@ export const framesShown = (page) => page.evaluate(() => Module.pelora.frames);
 export async function waitForFrames(page, count, timeout = 20000) {
   await page.waitForFunction((n) => window.Module?.pelora?.frames >= n, { timeout, polling: 10 }, count);
 }
+
+// Mouse events dispatched by the page itself, so that those of one entry
+// all fall between the same two steps of the game: entry i goes once
+// plan[i].frame steps have run since the call. Each event is
+// [type, x, y, button, buttons], x and y in canvas pixels. Resolves when
+// the last has gone.
+export async function dispatchMouse(page, plan) {
+  await page.evaluate((plan) => new Promise((resolve) => {
+    const canvas = document.getElementById('canvas');
+    const start = Module.pelora.frames;
+    let next = 0;
+    function tick() {
+      const r = canvas.getBoundingClientRect();
+      while (next < plan.length && Module.pelora.frames >= start + plan[next].frame) {
+        for (const [type, x, y, button, buttons] of plan[next].events) {
+          canvas.dispatchEvent(new MouseEvent(type, {
+            bubbles: true, cancelable: true, clientX: r.left + x, clientY: r.top + y, button, buttons,
+          }));
+        }
+        next++;
+      }
+      if (next < plan.length) requestAnimationFrame(tick); else resolve();
+    }
+    tick();
+  }), plan);
+}
+
+// A left click whose press and release go between the same two steps.
+export const quickClick = (x, y) => [['mousedown', x, y, 0, 1], ['mouseup', x, y, 0, 0]];

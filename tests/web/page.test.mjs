@@ -2,7 +2,9 @@
 // it pauses, its stored record and the one-game rule.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openGame, servePage, waitForFrames } from './harness.mjs';
+import {
+  dispatchMouse, launchBrowser, openGame, quickClick, servePage, waitForFrames,
+} from './harness.mjs';
 import { readPng } from './png.mjs';
 import { haveNative, runReplay } from './replay.mjs';
 
@@ -110,6 +112,22 @@ test('the game stands still while the tab is hidden or unfocused, and goes on af
     await page.evaluate(resume);
     await waitForFrames(page, still + 10, 5000);
   }
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
+test('a click whose press and release fall between two frames starts the fall and catches', async () => {
+  const { page, problems } = await openGame(chromium.browser, server.url);
+  await waitForFrames(page, 2);
+  // Ready to Falling on the step after the first; the fruit is in the
+  // catch band from the 31st step after that to the 37th.
+  await dispatchMouse(page, [
+    { frame: 0, events: quickClick(100, 100) },
+    { frame: 33, events: quickClick(100, 100) },
+  ]);
+  // Caught and let go at once: no power, a short wind-up and fall, then the
+  // landing stores the record.
+  await page.waitForFunction(() => Module.pelora.storedRecord() !== null, { timeout: 20000, polling: 50 });
   assert.deepEqual(problems, []);
   await page.close();
 });
