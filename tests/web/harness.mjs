@@ -32,7 +32,12 @@ export async function servePage(dir = pageDir) {
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   const url = `http://127.0.0.1:${server.address().port}/`;
-  return { url, close: () => new Promise((resolve) => server.close(resolve)) };
+  // The browser's kept-alive connections would hold the server open.
+  const close = () => new Promise((resolve) => {
+    server.close(resolve);
+    server.closeAllConnections();
+  });
+  return { url, close };
 }
 
 export async function launchBrowser() {
