@@ -1,5 +1,5 @@
 // The page's half of the browser backend, run before the program starts:
-// the one-copy lock, the saved record's storage, the canvas.
+// the one-game rule, the saved record's storage, the canvas.
 Module['canvas'] = document.getElementById('canvas');
 
 // The record, savedata.dat: three little-endian binary32 values, the middle
@@ -115,10 +115,12 @@ Module['pelora'] = {
       'Pelora is already running in another tab of this browser.';
     document.body.classList.add('refused');
   },
-  // A save's 12 bytes, just before they go to the file: copied to
+  // A save's 12 bytes, just before they go to the file: a better best_x
+  // that another tab stored meanwhile is kept, and the result is copied to
   // localStorage at once, which a closed tab cannot lose. False when the
   // copy could not be kept.
   keepRecord: function (image) {
+    peloraTakeBetterBest(image, peloraReadRecordCopy());
     return peloraWriteRecordCopy(image);
   },
   // One write-back at a time; a save during one is written by the next.
@@ -140,6 +142,60 @@ Module['pelora'] = {
   },
 };
 
+// One game per browser without navigator.locks (plain http on any host but
+// localhost): a starting tab asks the others over a BroadcastChannel and
+// plays if none says it plays. The playing tab answers from its message
+// handler, which runs in a hidden tab too; nothing hangs on its timers.
+var peloraChannelName = 'pelora-game';
+var peloraAskMs = 400;
+
+// A playing tab answers every question, whichever way it got the game.
+function peloraAnswerAsks(channel) {
+  channel = channel || new BroadcastChannel(peloraChannelName);
+  channel.onmessage = function (event) {
+    if (event.data && event.data.ask) channel.postMessage({ taken: event.data.ask });
+  };
+}
+
+function peloraAskOtherTabs(done) {
+  var channel = new BroadcastChannel(peloraChannelName);
+  // Two tabs asking at once: the one that asked first plays.
+  var key = [performance.timeOrigin + performance.now(), Math.random()];
+  var first = function (a, b) { return a[0] < b[0] || (a[0] === b[0] && a[1] < b[1]); };
+  var asking = true;
+  var timer = 0;
+  function finish(owns) {
+    asking = false;
+    clearTimeout(timer);
+    if (owns) {
+      peloraAnswerAsks(channel);
+    } else {
+      channel.close();
+    }
+    done(owns);
+  }
+  channel.onmessage = function (event) {
+    var message = event.data || {};
+    if (!asking) return;
+    if (message.ask) {
+      if (first(key, message.ask)) {
+        channel.postMessage({ taken: message.ask });
+      } else {
+        finish(false);
+      }
+    } else if (message.taken && message.taken[0] === key[0] && message.taken[1] === key[1]) {
+      finish(false);
+    }
+  };
+  channel.postMessage({ ask: key });
+  timer = setTimeout(function () { if (asking) finish(true); }, peloraAskMs);
+  // A page kept for the back button has not answered meanwhile: coming
+  // back, it starts afresh and asks again.
+  window.addEventListener('pageshow', function (event) {
+    if (event.persisted) location.reload();
+  });
+}
+
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function () {
   // The game's folder: pictures (preloaded), Log.txt, and savedata.dat as a
@@ -157,29 +213,35 @@ Module['preRun'].push(function () {
     removeRunDependency('pelora-storage');
   });
 
-  // One game per browser: the lock lives as long as this page. A page
-  // being reloaded may still hold it for a moment, so ask a few times.
   addRunDependency('pelora-lock');
+  function decided(owns) {
+    Module['pelora'].ownsGame = owns;
+    removeRunDependency('pelora-lock');
+  }
+  // The lock lives as long as this page. A page being reloaded may still
+  // hold it for a moment, so ask a few times.
   var tries = 0;
   function ask() {
     navigator.locks.request('pelora-game', { ifAvailable: true }, function (lock) {
       if (lock) {
-        Module['pelora'].ownsGame = true;
-        removeRunDependency('pelora-lock');
+        if (typeof BroadcastChannel === 'function') peloraAnswerAsks();
+        decided(true);
         return new Promise(function () {});  // held until the page goes
       }
       if (++tries < 4) {
         setTimeout(ask, 250);
       } else {
-        removeRunDependency('pelora-lock');
+        decided(false);
       }
     });
   }
   if (navigator.locks) {
     ask();
+  } else if (typeof BroadcastChannel === 'function') {
+    peloraAskOtherTabs(decided);
   } else {
-    // Without the lock interface there is no safe check: play.
-    Module['pelora'].ownsGame = true;
-    removeRunDependency('pelora-lock');
+    // No way to ask: play; a save still keeps the better record.
+    console.warn('Pelora: this browser cannot tell whether another tab plays');
+    decided(true);
   }
 });

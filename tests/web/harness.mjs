@@ -40,6 +40,17 @@ export async function servePage(dir = pageDir) {
   return { url, close };
 }
 
+// Runs body(url) with the page served on an origin of its own, so with
+// storage and locks of its own; the server goes even when body fails.
+export async function onFreshSite(body) {
+  const site = await servePage();
+  try {
+    await body(site.url);
+  } finally {
+    await site.close();
+  }
+}
+
 export async function launchBrowser() {
   const profile = mkdtempSync(join(tmpdir(), 'pelora-chromium-'));
   const browser = await puppeteer.launch({
@@ -63,8 +74,11 @@ export async function launchBrowser() {
 
 // A tab on the page that records console errors and failed requests, and
 // believes it has the focus (headless tabs otherwise never get it).
-export async function openGame(browser, url) {
+// beforeLoad(page) runs before the page is loaded, e.g. to take something
+// from the browser with evaluateOnNewDocument.
+export async function openGame(browser, url, { beforeLoad } = {}) {
   const page = await browser.newPage();
+  if (beforeLoad) await beforeLoad(page);
   const problems = [];
   page.on('console', (message) => {
     if (message.type() === 'error') problems.push(`console: ${message.text()}`);

@@ -1,9 +1,10 @@
-// The record in the browser: kept at once by every save, and the better of
-// the stored file and its copy taken at start-up.
+// The record in the browser: kept at once by every save, the better of the
+// stored file and its copy taken at start-up, and a better record that
+// another tab stored never replaced by a save.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  dispatchMouse, launchBrowser, openGame, quickClick, servePage, waitForFrames,
+  dispatchMouse, launchBrowser, onFreshSite, openGame, quickClick, waitForFrames,
 } from './harness.mjs';
 
 let chromium;
@@ -23,16 +24,6 @@ const record = (...values) => {
 };
 const hex = (bytes) => Buffer.from(bytes).toString('hex');
 const bestX = (bytes) => Buffer.from(bytes).readFloatLE(4);
-
-// Each test on an origin of its own, so with storage of its own.
-async function onFreshSite(body) {
-  const site = await servePage();
-  try {
-    await body(site.url);
-  } finally {
-    await site.close();
-  }
-}
 
 // Leaves the stored file (bytes, or null for none) and its copy in
 // localStorage (text, or null for none) in the browser for the site at url,
@@ -59,6 +50,11 @@ const throwPlan = [
   { frame: 33, events: [['mousedown', 100, 100, 0, 1]] },
   { frame: 43, events: [['mousemove', 300, 150, 0, 1], ['mouseup', 300, 150, 0, 0]] },
 ];
+// Caught and let go at once: a throw of no distance, quickly landed.
+const dropPlan = [
+  { frame: 0, events: quickClick(100, 100) },
+  { frame: 33, events: quickClick(100, 100) },
+];
 
 test('a record saved by a tab closed before its write-back is there when the game opens again', () => onFreshSite(async (url) => {
   // A record of 10 m to beat, its other bytes its own.
@@ -81,6 +77,30 @@ test('a record saved by a tab closed before its write-back is there when the gam
   await waitForFrames(again.page, 2);
   assert.deepEqual(await storedRecord(again.page), saved);
   assert.deepEqual(first.problems, []);
+  assert.deepEqual(again.problems, []);
+  await again.page.close();
+}));
+
+test('a save keeps the better record another tab stored meanwhile, and writes it back', () => onFreshSite(async (url) => {
+  const { page, problems } = await openGame(chromium.browser, url);
+  await waitForFrames(page, 2);
+  const theirs = record(1.25, -20000, 2.5);
+  await page.evaluate((key, text) => localStorage.setItem(key, text), copyKey, hex(theirs));
+  await dispatchMouse(page, dropPlan);
+  await page.waitForFunction(() => Module.pelora.storedRecord() !== null, { timeout: 30000, polling: 50 });
+  // Their best_x under this game's own other bytes.
+  const kept = record(-9700, -20000, -9700);
+  assert.deepEqual(await storedRecord(page), kept);
+  assert.equal(await storedCopy(page), hex(kept));
+
+  // The stored folder holds it too: with the copy gone, it comes back.
+  await page.waitForFunction(() => !Module.pelora.syncing, { timeout: 10000 });
+  await page.evaluate((key) => localStorage.removeItem(key), copyKey);
+  await page.close();
+  const again = await openGame(chromium.browser, url);
+  await waitForFrames(again.page, 2);
+  assert.deepEqual(await storedRecord(again.page), kept);
+  assert.deepEqual(problems, []);
   assert.deepEqual(again.problems, []);
   await again.page.close();
 }));
