@@ -6,6 +6,7 @@
 // the two at start-up.
 #include "kit_files.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -18,6 +19,7 @@ int ReplaceFileOnDisk(const char* name, const unsigned char* bytes, std::size_t 
 
 namespace {
 
+// savedata.dat, whole: the one file the page keeps a second copy of.
 bool IsRecord(const char* name, std::size_t size) {
   const std::string_view path(name);
   constexpr std::string_view kRecord = "savedata.dat";
