@@ -11,6 +11,7 @@
 #include "web_page.h"
 #include "core/back_buffer.h"
 #include "core/kit_core.h"
+#include "core/mouse_recorder.h"
 #include "kit_lifetime.h"
 #include "kit_log.h"
 #include "kit_mouse.h"
@@ -29,7 +30,9 @@ struct WebKit {
   bool focused = true;
   double canvas_x = 0;  // last pointer position, CSS pixels from the canvas corner
   double canvas_y = 0;
-  int buttons = 0;
+  int buttons = 0;       // held now, as the page's events last said
+  int pressed = 0;       // pressed since the last step began
+  int step_buttons = 0;  // what every reading of the current step returns
   std::vector<std::uint8_t> rgba;  // what the canvas shows next
   bool frame_ready = false;
   int (*frame)(void*) = nullptr;
@@ -45,12 +48,22 @@ WebKit kit;
 
 bool Active() { return kit.visible && kit.focused; }
 
-EM_BOOL OnMouse(int, const EmscriptenMouseEvent* event, void*) {
+// The kit's bit for the DOM's button number (0 primary, 1 middle,
+// 2 secondary, 3 and 4 the side buttons); 0 for any other.
+int ButtonBit(unsigned short button) {
+  constexpr int kBits[] = {1, 4, 2, 8, 16};
+  return button < 5 ? kBits[button] : 0;
+}
+
+EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* event, void*) {
   kit.canvas_x = static_cast<double>(event->canvasX);
   kit.canvas_y = static_cast<double>(event->canvasY);
   // The DOM's mask has primary, secondary and middle as bits 0, 1 and 2,
   // which is the kit's own order.
   kit.buttons = event->buttons;
+  // A click whose press and release both fall between two steps would
+  // otherwise never be read.
+  if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) kit.pressed |= ButtonBit(event->button);
   return EM_FALSE;
 }
 
@@ -62,8 +75,12 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
 
 EM_BOOL OnFocus(int type, const EmscriptenFocusEvent*, void*) {
   kit.focused = type == EMSCRIPTEN_EVENT_FOCUS;
-  // Buttons released outside the page are never reported to it.
-  if (!kit.focused) kit.buttons = 0;
+  // Buttons released outside the page are never reported to it, and a
+  // click that sent the focus away is not the game's.
+  if (!kit.focused) {
+    kit.buttons = 0;
+    kit.pressed = 0;
+  }
   KitLog("page %s the focus", kit.focused ? "has" : "lost");
   return EM_FALSE;
 }
@@ -107,6 +124,10 @@ void OnAnimationFrame() {
   }
   while (kit.grid_steps < due) {
     ++kit.grid_steps;
+    // The step reads the buttons held now and those pressed since the last
+    // step, the same in every reading: no event comes in during a step.
+    kit.step_buttons = kit.buttons | kit.pressed;
+    kit.pressed = 0;
     const double start = emscripten_get_now();
     const int status = kit.frame(kit.frame_context);
     kit.step_ms_total += emscripten_get_now() - start;
@@ -160,6 +181,7 @@ int SetCursorVisible(int) { return 0; }  // the page's arrow stays
 int PumpMessages() { return kit.started ? 0 : -1; }
 
 int PresentFrame() {
+  KitRecordFrameEnd();
   if (!kit.started) return -1;
   const PixelTarget back = KitBackBuffer();
   std::uint8_t* out = kit.rgba.data();
@@ -205,10 +227,15 @@ int ReadMousePosition(int* x, int* y) {
   }
   if (x != nullptr) *x = mouse_x;
   if (y != nullptr) *y = mouse_y;
+  KitRecordPosition(mouse_x, mouse_y);
   return result;
 }
 
-int ReadMouseButtons() { return kit.started ? kit.buttons : 0; }
+int ReadMouseButtons() {
+  const int buttons = kit.started ? kit.step_buttons : 0;
+  KitRecordButtons(buttons);
+  return buttons;
+}
 
 void WebRunFrames(int (*frame)(void* context), void* context) {
   kit.frame = frame;

@@ -13,6 +13,9 @@ EM_JS(void, web_page_put, (const void* rgba, int width, int height, double frame
 });
 EM_JS(void, web_page_log, (const char* line), { console.log(UTF8ToString(line)); });
 EM_JS(void, web_page_sync_saves, (), { Module.pelora.syncSaves(); });
+EM_JS(int, web_page_keep_record, (void* record), {
+  return Module.pelora.keepRecord(HEAPU8.subarray(record, record + 12)) ? 1 : 0;
+});
 
 bool WebPageOwnsGame() { return web_page_owns_game() != 0; }
 void WebPageRefuse() { web_page_refuse(); }
@@ -23,3 +26,6 @@ void WebPagePut(const std::uint8_t* rgba, int width, int height, std::int64_t fr
 }
 void WebPageLog(const char* line) { web_page_log(line); }
 void WebPageSyncSaves() { web_page_sync_saves(); }
+bool WebPageKeepRecord(std::uint8_t (&record)[12]) {
+  return web_page_keep_record(record) != 0;
+}

@@ -17,3 +17,7 @@ void WebPagePut(const std::uint8_t* rgba, int width, int height,
 void WebPageLog(const char* line);
 // Writes the persistent folder back to the browser's storage.
 void WebPageSyncSaves();
+// A save of the record's 12 bytes, before they go to the file: puts in a
+// better best_x that another tab stored meanwhile, then keeps a copy in the
+// browser's synchronous storage. false when that copy could not be kept.
+bool WebPageKeepRecord(std::uint8_t (&record)[12]);

@@ -32,7 +32,23 @@ export async function servePage(dir = pageDir) {
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   const url = `http://127.0.0.1:${server.address().port}/`;
-  return { url, close: () => new Promise((resolve) => server.close(resolve)) };
+  // The browser's kept-alive connections would hold the server open.
+  const close = () => new Promise((resolve) => {
+    server.close(resolve);
+    server.closeAllConnections();
+  });
+  return { url, close };
+}
+
+// Runs body(url) with the page served on an origin of its own, so with
+// storage and locks of its own; the server goes even when body fails.
+export async function onFreshSite(body) {
+  const site = await servePage();
+  try {
+    await body(site.url);
+  } finally {
+    await site.close();
+  }
 }
 
 export async function launchBrowser() {
@@ -58,8 +74,11 @@ export async function launchBrowser() {
 
 // A tab on the page that records console errors and failed requests, and
 // believes it has the focus (headless tabs otherwise never get it).
-export async function openGame(browser, url) {
+// beforeLoad(page) runs before the page is loaded, e.g. to take something
+// from the browser with evaluateOnNewDocument.
+export async function openGame(browser, url, { beforeLoad } = {}) {
   const page = await browser.newPage();
+  if (beforeLoad) await beforeLoad(page);
   const problems = [];
   page.on('console', (message) => {
     if (message.type() === 'error') problems.push(`console: ${message.text()}`);
@@ -82,3 +101,32 @@ export const framesShown = (page) => page.evaluate(() => Module.pelora.frames);
 export async function waitForFrames(page, count, timeout = 20000) {
   await page.waitForFunction((n) => window.Module?.pelora?.frames >= n, { timeout, polling: 10 }, count);
 }
+
+// Mouse events dispatched by the page itself, so that those of one entry
+// all fall between the same two steps of the game: entry i goes once
+// plan[i].frame steps have run since the call. Each event is
+// [type, x, y, button, buttons], x and y in canvas pixels. Resolves when
+// the last has gone.
+export async function dispatchMouse(page, plan) {
+  await page.evaluate((plan) => new Promise((resolve) => {
+    const canvas = document.getElementById('canvas');
+    const start = Module.pelora.frames;
+    let next = 0;
+    function tick() {
+      const r = canvas.getBoundingClientRect();
+      while (next < plan.length && Module.pelora.frames >= start + plan[next].frame) {
+        for (const [type, x, y, button, buttons] of plan[next].events) {
+          canvas.dispatchEvent(new MouseEvent(type, {
+            bubbles: true, cancelable: true, clientX: r.left + x, clientY: r.top + y, button, buttons,
+          }));
+        }
+        next++;
+      }
+      if (next < plan.length) requestAnimationFrame(tick); else resolve();
+    }
+    tick();
+  }), plan);
+}
+
+// A left click whose press and release go between the same two steps.
+export const quickClick = (x, y) => [['mousedown', x, y, 0, 1], ['mouseup', x, y, 0, 0]];

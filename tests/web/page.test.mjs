@@ -2,7 +2,9 @@
 // it pauses, its stored record and the one-game rule.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openGame, servePage, waitForFrames } from './harness.mjs';
+import {
+  dispatchMouse, launchBrowser, onFreshSite, openGame, quickClick, servePage, waitForFrames,
+} from './harness.mjs';
 import { readPng } from './png.mjs';
 import { haveNative, runReplay } from './replay.mjs';
 
@@ -114,21 +116,63 @@ test('the game stands still while the tab is hidden or unfocused, and goes on af
   await page.close();
 });
 
-test('a second tab refuses and says so on its page', async () => {
-  const first = await openGame(chromium.browser, server.url);
-  await waitForFrames(first.page, 2);
-  const second = await openGame(chromium.browser, server.url);
-  await second.page.waitForFunction(() => document.body.classList.contains('refused'), { timeout: 10000 });
-  const said = await second.page.$eval('#status', (e) => e.textContent);
-  assert.match(said, /already running in another tab/);
-  assert.equal(await second.page.evaluate(() => Module.pelora.frames), 0);
-  // The first goes on once it is the tab in front again (a tab behind
-  // another is hidden, and a hidden game stands still).
-  await first.page.bringToFront();
-  const before = await first.page.evaluate(() => Module.pelora.frames);
-  await waitForFrames(first.page, before + 10, 5000);
-  assert.deepEqual(first.problems, []);
-  assert.deepEqual(second.problems, []);
-  await second.page.close();
-  await first.page.close();
+test('a click whose press and release fall between two frames starts the fall and catches', async () => {
+  const { page, problems } = await openGame(chromium.browser, server.url);
+  await waitForFrames(page, 2);
+  // Ready to Falling on the step after the first; the fruit is in the
+  // catch band from the 31st step after that to the 37th.
+  await dispatchMouse(page, [
+    { frame: 0, events: quickClick(100, 100) },
+    { frame: 33, events: quickClick(100, 100) },
+  ]);
+  // Caught and let go at once: no power, a short wind-up and fall, then the
+  // landing stores the record.
+  await page.waitForFunction(() => Module.pelora.storedRecord() !== null, { timeout: 20000, polling: 50 });
+  assert.deepEqual(problems, []);
+  await page.close();
 });
+
+// The one game per browser, by the lock where the browser has one, and by
+// asking the other tabs where it does not (plain http on another host).
+const withoutLocks = (page) => page.evaluateOnNewDocument(() => { delete Navigator.prototype.locks; });
+for (const [how, beforeLoad] of [['with navigator.locks', undefined], ['without navigator.locks', withoutLocks]]) {
+  // Each on an origin of its own: no tab of another test counts.
+  test(`a second tab refuses and says so on its page, ${how}`, () => onFreshSite(async (url) => {
+    const first = await openGame(chromium.browser, url, { beforeLoad });
+    await waitForFrames(first.page, 2);
+    assert.equal(await first.page.evaluate(() => 'locks' in navigator), !beforeLoad);
+    const second = await openGame(chromium.browser, url, { beforeLoad });
+    await second.page.waitForFunction(() => document.body.classList.contains('refused'), { timeout: 10000 });
+    const said = await second.page.$eval('#status', (e) => e.textContent);
+    assert.match(said, /already running in another tab/);
+    assert.equal(await second.page.evaluate(() => Module.pelora.frames), 0);
+    // The first goes on once it is the tab in front again (a tab behind
+    // another is hidden, and a hidden game stands still).
+    await first.page.bringToFront();
+    const before = await first.page.evaluate(() => Module.pelora.frames);
+    await waitForFrames(first.page, before + 10, 5000);
+    // A reloaded tab gets its game back; once it is closed, another tab plays.
+    await first.page.reload();
+    await waitForFrames(first.page, 2);
+    await first.page.close();
+    await second.page.reload();
+    await waitForFrames(second.page, 2);
+    assert.deepEqual(first.problems, []);
+    assert.deepEqual(second.problems, []);
+    await second.page.close();
+  }));
+
+  test(`of two tabs opened at once one plays, ${how}`, () => onFreshSite(async (url) => {
+    const tabs = await Promise.all([0, 1].map(() => openGame(chromium.browser, url, { beforeLoad })));
+    const owns = await Promise.all(tabs.map(async ({ page }) => {
+      await page.waitForFunction(() => Module.pelora.ownsGame || document.body.classList.contains('refused'),
+        { timeout: 10000 });
+      return page.evaluate(() => Module.pelora.ownsGame);
+    }));
+    assert.deepEqual(owns.sort(), [false, true]);
+    for (const { page, problems } of tabs) {
+      assert.deepEqual(problems, []);
+      await page.close();
+    }
+  }));
+}
