@@ -79,7 +79,10 @@ void LoadHighScore(HighScoreRecord& record) {
 void SaveHighScore(const HighScoreRecord& record) {
   const RecordImage image = ImageOf(record);
   FileError error;
-  if (ReplaceFile(UserFilePath(kSaveFile).c_str(), image.data(), image.size(), error) == 0) return;
+  if (ReplaceWholeFile(UserFilePath(kSaveFile).c_str(), image.data(), image.size(),
+                       error) == 0) {
+    return;
+  }
   KitLog("High score %s %s", error.replaced ? "saved, but" : "not saved:",
          error.message.c_str());
 }

@@ -23,26 +23,25 @@ TEST(FilePlaces, TheCaseAndTheFoldersFollowFromTheFacts) {
   };
   const std::string data = "/opt/game/bin/../share/pelora";
   const Case cases[] = {
-      {"picture/ here wins over an install", {true, "/w", data, true, "/x", "/h"},
+      {"picture/ here wins over an install", {true, "/w", data, true, "/x/pelora"},
        FileCase::kWorkingDirectory, "", ""},
-      {"installed, XDG_DATA_HOME set", {false, "/w", data, true, "/x", "/h"},
+      {"installed, a per-user folder", {false, "/w", data, true, "/x/pelora"},
        FileCase::kInstalled, data.c_str(), "/x/pelora"},
-      {"installed, XDG_DATA_HOME unset", {false, "/w", data, true, "", "/h"},
-       FileCase::kInstalled, data.c_str(), "/h/.local/share/pelora"},
-      {"installed, relative XDG_DATA_HOME ignored", {false, "/w", data, true, "rel", "/h"},
-       FileCase::kInstalled, data.c_str(), "/h/.local/share/pelora"},
-      {"installed, no home at all", {false, "/w", data, true, "", ""},
+      {"installed, a Windows per-user folder",
+       {false, "C:\\w", "C:\\Games\\Pelora", true, "C:\\Users\\p\\AppData\\Roaming\\pelora", '\\'},
+       FileCase::kInstalled, "C:\\Games\\Pelora", "C:\\Users\\p\\AppData\\Roaming\\pelora"},
+      {"installed, no home at all", {false, "/w", data, true, ""},
        FileCase::kInstalled, data.c_str(), ""},
-      {"not installed: a build tree", {false, "/w", data, false, "/x", "/h"},
+      {"not installed: a build tree", {false, "/w", data, false, "/x/pelora"},
        FileCase::kNoPictures, "", ""},
-      {"executable's folder unknown", {false, "/w", "", false, "/x", "/h"},
+      {"executable's folder unknown", {false, "/w", "", false, "/x/pelora"},
        FileCase::kNoPictures, "", ""},
       // pelora-replay: the installed pictures, but never the player's files.
-      {"replay, installed", {false, "/w", data, true, "/x", "/h"},
+      {"replay, installed", {false, "/w", data, true, "/x/pelora"},
        FileCase::kInstalled, data.c_str(), "", UserFiles::kWorkingDirectory},
-      {"replay, picture/ here", {true, "/w", data, true, "/x", "/h"},
+      {"replay, picture/ here", {true, "/w", data, true, "/x/pelora"},
        FileCase::kWorkingDirectory, "", "", UserFiles::kWorkingDirectory},
-      {"replay, no pictures anywhere", {false, "/w", data, false, "/x", "/h"},
+      {"replay, no pictures anywhere", {false, "/w", data, false, "/x/pelora"},
        FileCase::kNoPictures, "", "", UserFiles::kWorkingDirectory},
   };
   for (const Case& c : cases) {
@@ -51,6 +50,24 @@ TEST(FilePlaces, TheCaseAndTheFoldersFollowFromTheFacts) {
     EXPECT_EQ(places.file_case, c.file_case);
     EXPECT_EQ(places.picture_root, c.picture_root);
     EXPECT_EQ(places.user_folder, c.user_folder);
+  }
+}
+
+TEST(FilePlaces, ThePosixPerUserFolderFollowsTheBaseDirectoryRules) {
+  struct Case {
+    const char* data_home;
+    const char* home;
+    const char* folder;
+  };
+  const Case cases[] = {
+      {"/x", "/h", "/x/pelora"},
+      {"", "/h", "/h/.local/share/pelora"},
+      {"rel", "/h", "/h/.local/share/pelora"},  // a relative XDG_DATA_HOME is ignored
+      {"", "", ""},
+      {"", "rel", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(UserDataFolder(c.data_home, c.home), c.folder) << c.data_home << " " << c.home;
   }
 }
 

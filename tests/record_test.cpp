@@ -23,11 +23,7 @@
 #include "headless.h"
 #include "kit_record.h"
 #include "recording.h"
-#ifdef _WIN32
-#include "windows/single_instance.h"
-#else
-#include "posix/single_instance.h"
-#endif
+#include "core/single_instance.h"
 #include "replay_rows.h"
 #include "replay_script.h"
 #include "test_support.h"
@@ -226,7 +222,7 @@ struct SetEnv {
 TEST(Recording, ARefusedSecondCopyLeavesTheFirstCopysRecordingWhole) {
   ScratchDir dir;
 #ifdef _WIN32
-  OneCopyLock first = AcquireOneCopyLock("Pelora");
+  OneCopyLock first = AcquireOneCopyLock("Pelora", nullptr, nullptr);
 #else
   // A lock folder of the test's own, away from any other copy of the game.
   const std::string runtime = dir.path + "/run";

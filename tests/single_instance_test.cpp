@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "posix/single_instance.h"
+#include "core/single_instance.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;

@@ -211,3 +211,95 @@ TEST(StepClock, TheSummaryTellsTheStepsPerSecondThatRan) {
 }
 
 }  // namespace
+
+namespace {
+
+// The browser's animation frames on a fake display: a call at every
+// refresh, up to jitter_ns late, each running the steps it is given.
+struct FrameCalls {
+  std::int64_t steps = 0;
+  std::int64_t calls = 0;
+  int most_in_a_call = 0;
+  std::int64_t calls_without_a_step = 0;  // after the first step
+  std::int64_t now_ns = 0;                // the last call's time
+};
+
+void CallEveryRefresh(RefreshSteps& steps, double hz, double seconds, std::int64_t jitter_ns,
+                      std::int64_t start_ns, FrameCalls& run) {
+  const double period = 1e9 / hz;
+  std::uint32_t noise = 777;
+  for (std::int64_t i = 0; static_cast<double>(i) * period < seconds * 1e9; ++i) {
+    noise = noise * 1103515245u + 12345u;
+    run.now_ns = start_ns + static_cast<std::int64_t>(static_cast<double>(i) * period) +
+                 (jitter_ns > 0 ? (noise >> 8) % jitter_ns : 0);
+    const int ran = StepsAtRefresh(steps, run.now_ns);
+    if (ran == 0 && run.steps > 0) ++run.calls_without_a_step;
+    run.steps += ran;
+    ++run.calls;
+    run.most_in_a_call = std::max(run.most_in_a_call, ran);
+  }
+}
+
+TEST(RefreshSteps, SixtyStepsASecondFromTheAnimationFramesOfAnyDisplay) {
+  constexpr std::int64_t kPageLoaded = 2 * kNsPerSecond;
+  struct Case {
+    const char* name;
+    double hz, then_hz;  // halfway the page moves to a display of then_hz
+    int most_in_a_call;
+    double share_without_a_step;  // of the calls
+  };
+  const Case cases[] = {
+      {"60 Hz", 60, 60, 1, 0},
+      {"120 Hz", 120, 120, 1, 0.5},
+      {"144 Hz", 144, 144, 1, 84.0 / 144},
+      {"50 Hz", 50, 50, 2, 0},
+      {"30 Hz", 30, 30, 2, 0},
+      {"60 then 144 Hz", 60, 144, 1, 84.0 / 204},
+      {"144 then 50 Hz", 144, 50, 2, 84.0 / 194},
+  };
+  for (const Case& c : cases) {
+    for (std::int64_t jitter : {std::int64_t{0}, std::int64_t{1000000}}) {
+      SCOPED_TRACE(std::string(c.name) + (jitter != 0 ? ", jittery calls" : ""));
+      RefreshSteps steps;
+      FrameCalls run;
+      CallEveryRefresh(steps, c.hz, 30, jitter, kPageLoaded, run);
+      CallEveryRefresh(steps, c.then_hz, 30, jitter, run.now_ns + 1, run);
+      // The first few refreshes go to measuring the rate: at 30 Hz, 100 ms.
+      EXPECT_LE(run.steps, 3600);
+      EXPECT_GE(run.steps, 3600 - 10);
+      EXPECT_EQ(run.most_in_a_call, c.most_in_a_call);
+      EXPECT_NEAR(static_cast<double>(run.calls_without_a_step),
+                  c.share_without_a_step * static_cast<double>(run.calls), 6.0);
+      EXPECT_NEAR(StepsPerSecondRun(steps.clock), 60, 0.5);
+    }
+  }
+}
+
+TEST(RefreshSteps, AStallOrAHiddenPageSlowsTheGameAndNeverRacesIt) {
+  struct Case {
+    const char* name;
+    double hz;
+    bool hidden;  // the page said so: the calls stopped
+  };
+  for (Case c : {Case{"a stall at 60 Hz", 60, false}, Case{"a stall at 50 Hz", 50, false},
+                 Case{"a hidden page at 144 Hz", 144, true},
+                 Case{"a hidden page at 50 Hz", 50, true}}) {
+    SCOPED_TRACE(c.name);
+    RefreshSteps steps;
+    FrameCalls before;
+    CallEveryRefresh(steps, c.hz, 10, 0, 0, before);
+    if (c.hidden) RefreshesPaused(steps);
+    const std::int64_t gap = c.hidden ? 5 * kNsPerSecond : kNsPerSecond / 4;
+    FrameCalls after;
+    CallEveryRefresh(steps, c.hz, 10, 0, before.now_ns + gap, after);
+    EXPECT_LE(after.most_in_a_call, c.hz < 60 ? 2 : 1);
+    // The lost time is not made up: ten seconds' steps after the gap, less
+    // the few the rate's measure took at the start.
+    EXPECT_NEAR(static_cast<double>(before.steps + after.steps), 1200, 6.0);
+    if (c.hidden) {
+      EXPECT_NEAR(StepsPerSecondRun(steps.clock), 60, 0.5);
+    }
+  }
+}
+
+}  // namespace

@@ -13,7 +13,7 @@
 
 #include "headless.h"
 #include "codecs/text_render.h"
-#include "posix/font_face.h"
+#include "core/font_face.h"
 #include "kit_lifetime.h"
 #include "kit_text.h"
 #include "test_support.h"

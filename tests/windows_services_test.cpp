@@ -3,8 +3,6 @@
 // for Windows only.
 #include <gtest/gtest.h>
 #include <windows.h>
-// windows.h names its own ReplaceFile call; the one tested is the kit's.
-#undef ReplaceFile
 
 #include <algorithm>
 #include <filesystem>
@@ -15,9 +13,8 @@
 
 #include "core/file_places.h"
 #include "kit_files.h"
-#include "posix/file_places.h"
 #include "test_support.h"
-#include "windows/single_instance.h"
+#include "core/single_instance.h"
 
 namespace fs = std::filesystem;
 
@@ -28,7 +25,7 @@ namespace {
 OneCopyResult AcquireElsewhere(const char* identity) {
   OneCopyResult result = OneCopyResult::kUnavailable;
   std::thread other([&] {
-    OneCopyLock lock = AcquireOneCopyLock(identity);
+    OneCopyLock lock = AcquireOneCopyLock(identity, nullptr, nullptr);
     result = lock.result;
     ReleaseOneCopyLock(lock);
   });
@@ -37,7 +34,7 @@ OneCopyResult AcquireElsewhere(const char* identity) {
 }
 
 TEST(OneCopyMutex, ASecondCopyIsRefusedUntilTheFirstReleases) {
-  OneCopyLock first = AcquireOneCopyLock("Pelora test");
+  OneCopyLock first = AcquireOneCopyLock("Pelora test", nullptr, nullptr);
   ASSERT_EQ(first.result, OneCopyResult::kAcquired) << first.path;
   EXPECT_EQ(AcquireElsewhere("Pelora test"), OneCopyResult::kHeld);
   EXPECT_EQ(AcquireElsewhere("Pelora test 2"), OneCopyResult::kAcquired);
@@ -47,12 +44,12 @@ TEST(OneCopyMutex, ASecondCopyIsRefusedUntilTheFirstReleases) {
 
 TEST(OneCopyMutex, AHolderThatEndsWithoutReleasingLeavesItFree) {
   std::thread holder([] {
-    OneCopyLock lock = AcquireOneCopyLock("Pelora abandoned");
+    OneCopyLock lock = AcquireOneCopyLock("Pelora abandoned", nullptr, nullptr);
     ASSERT_EQ(lock.result, OneCopyResult::kAcquired);
     // Ends owning it, as a killed process would.
   });
   holder.join();
-  OneCopyLock next = AcquireOneCopyLock("Pelora abandoned");
+  OneCopyLock next = AcquireOneCopyLock("Pelora abandoned", nullptr, nullptr);
   EXPECT_EQ(next.result, OneCopyResult::kAcquired);
   ReleaseOneCopyLock(next);
 }
@@ -74,7 +71,7 @@ TEST(OneCopyMutex, ARefusedCopyRestoresTheRunningCopysWindow) {
   }
   ShowWindow(window, SW_MINIMIZE);
   ASSERT_TRUE(IsIconic(window));
-  OneCopyLock first = AcquireOneCopyLock("Pelora front test");
+  OneCopyLock first = AcquireOneCopyLock("Pelora front test", nullptr, nullptr);
   ASSERT_EQ(first.result, OneCopyResult::kAcquired) << first.path;
   EXPECT_EQ(AcquireElsewhere("Pelora front test"), OneCopyResult::kHeld);
   // The restore is posted: it happens as this thread handles its messages.
@@ -94,7 +91,7 @@ TEST(OneCopyMutex, CaptionsThatAreNotPlainNamesStillWork) {
   // must still give one mutex per caption.
   const std::string long_caption(600, 'x');
   for (const char* caption : {"a\\b", "\x83\x79\x83\x8D\x81\x5B\x83\x89", long_caption.c_str()}) {
-    OneCopyLock first = AcquireOneCopyLock(caption);
+    OneCopyLock first = AcquireOneCopyLock(caption, nullptr, nullptr);
     ASSERT_EQ(first.result, OneCopyResult::kAcquired) << caption;
     EXPECT_EQ(AcquireElsewhere(caption), OneCopyResult::kHeld) << caption;
     ReleaseOneCopyLock(first);
@@ -106,8 +103,8 @@ struct SafeSave : testing::Test {
   const std::string bytes = std::string("\x00\x90\x17\xC6\x0A\x0D\x0A\x1A", 8);
 
   int Save(const std::string& name, FileError& error) {
-    return ReplaceFile(name.c_str(), reinterpret_cast<const unsigned char*>(bytes.data()),
-                       bytes.size(), error);
+    return ReplaceWholeFile(name.c_str(), reinterpret_cast<const unsigned char*>(bytes.data()),
+                            bytes.size(), error);
   }
   // What the folder holds: no new file may be left beside the save.
   static std::vector<std::string> Names() {
@@ -190,7 +187,7 @@ TEST_F(SafeSave, LeftoversOfAnInterruptedSaveGoAndNothingElse) {
       {"", L""}, {std::string(folder) + "/", L"\x30DA\x30ED/"}};
   for (const auto& [prefix, wide_prefix] : places) {
     const std::string target = prefix + "savedata.dat";
-    // New files as ReplaceFile names them, left by a save cut short.
+    // New files as ReplaceWholeFile names them, left by a save cut short.
     WriteFileBytes(prefix + "savedata.dat.pelora-unfinished-Xq3bZ9", "torn");
     WriteFileBytes(prefix + "savedata.dat.pelora-unfinished-000000", "");
     // What a save never makes: a player's copies, the old form of the name

@@ -12,7 +12,7 @@
 
 #include "core/glyph_draw.h"
 #include "core/kit_core.h"
-#include "posix/font_face.h"
+#include "core/font_face.h"
 #include "kit_log.h"
 
 namespace {

@@ -1,5 +1,7 @@
 #include "core/file_places.h"
 
+#include <cstdio>
+
 #include "kit_files.h"
 #include "kit_log.h"
 
@@ -14,9 +16,8 @@ std::string UserDataFolder(const std::string& data_home, const std::string& home
 FilePlaces ChooseFilePlaces(const FileFacts& facts, UserFiles user_files) {
   FilePlaces places;
   if (facts.working_dir_has_pictures) return places;
-  const std::string user = user_files == UserFiles::kWorkingDirectory
-                               ? std::string()
-                               : UserDataFolder(facts.data_home, facts.home);
+  const std::string user =
+      user_files == UserFiles::kWorkingDirectory ? std::string() : facts.user_data;
   if (!facts.installed_pictures || user.empty()) {
     // Not installed (a build tree) or no home: the old behaviour, with the
     // pictures missing unless installed ones can still be read.
@@ -80,4 +81,29 @@ void LogFilePlaces(const FileFacts& facts) {
                                           : (facts.installed_data + "/picture").c_str());
       break;
   }
+}
+
+FileFacts SettleFilePlaces(const char* program, UserFiles user_files) {
+  const FileFacts facts = ReadFileFacts();
+  FilePlaces places = ChooseFilePlaces(facts, user_files);
+  if (!places.user_folder.empty()) {
+    const std::string reason = MakeUserFolder(places.user_folder);
+    if (!reason.empty()) {
+      std::fprintf(stderr, "%s: cannot make %s (%s): savedata.dat and Log.txt go "
+                   "to the working directory\n", program, places.user_folder.c_str(),
+                   reason.c_str());
+      places.user_folder.clear();
+    }
+  }
+  SetFilePlaces(places);
+  return facts;
+}
+
+void SayWherePicturesWereSought(const char* program, const FileFacts& facts) {
+  if (CurrentFilePlaces().file_case != FileCase::kNoPictures) return;
+  const std::string picture = std::string(1, facts.separator) + "picture";
+  std::fprintf(stderr, "%s: no pictures found in %s%s%s%s\n", program,
+               facts.working_dir.c_str(), picture.c_str(),
+               facts.installed_data.empty() ? "" : " or ",
+               facts.installed_data.empty() ? "" : (facts.installed_data + picture).c_str());
 }

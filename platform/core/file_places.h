@@ -1,6 +1,7 @@
 // Where the game's files are: the pictures, and the folder of savedata.dat
-// and Log.txt. Decided once at start-up; pure, so every backend shares it.
-// Platform-internal.
+// and Log.txt. Decided once at start-up, in the same way on every system:
+// each system only reads its facts and makes a folder (posix/, windows/);
+// the choice itself is pure. Platform-internal.
 #pragma once
 
 #include <string>
@@ -12,8 +13,10 @@ struct FileFacts {
   std::string working_dir;                // absolute, for the log
   std::string installed_data;  // the data folder beside the executable ("" unknown)
   bool installed_pictures = false;  // installed_data/picture is a folder
-  std::string data_home;  // $XDG_DATA_HOME as given ("" unset)
-  std::string home;       // $HOME as given ("" unset)
+  // The system's per-user folder for the game ("" none): on POSIX from
+  // $XDG_DATA_HOME or $HOME (UserDataFolder), on Windows %APPDATA%\pelora.
+  std::string user_data;
+  char separator = '/';  // between a folder and a name, as the system writes it
 };
 
 enum class FileCase {
@@ -33,8 +36,8 @@ struct FilePlaces {
 // never touch a player's own record, keeps them in the working directory.
 enum class UserFiles { kPerUserWhenInstalled, kWorkingDirectory };
 
-// The per-user data folder: $XDG_DATA_HOME/pelora when that is absolute,
-// else $HOME/.local/share/pelora; "" when neither is usable.
+// The POSIX per-user data folder: $XDG_DATA_HOME/pelora when that is
+// absolute, else $HOME/.local/share/pelora; "" when neither is usable.
 std::string UserDataFolder(const std::string& data_home, const std::string& home);
 FilePlaces ChooseFilePlaces(const FileFacts& facts,
                             UserFiles user_files = UserFiles::kPerUserWhenInstalled);
@@ -53,3 +56,20 @@ const FilePlaces& CurrentFilePlaces();
 std::string PicturePath(const char* path);
 // Writes which case applies and the folders used, once the log is open.
 void LogFilePlaces(const FileFacts& facts);
+
+// Reads the facts, chooses the places, makes the per-user folder when it is
+// used (falling back to the working directory, said on stderr prefixed by
+// program, when it cannot be made), and puts the places in force. Touches
+// no log: the caller logs the returned facts once the log is open.
+FileFacts SettleFilePlaces(const char* program,
+                           UserFiles user_files = UserFiles::kPerUserWhenInstalled);
+// With no pictures anywhere, one line to stderr naming where they were
+// sought, prefixed by program. Called once the kit has started.
+void SayWherePicturesWereSought(const char* program, const FileFacts& facts);
+
+// Each system's own part (posix/, windows/).
+// What the system tells about where the program runs.
+FileFacts ReadFileFacts();
+// Makes folder and the missing folders above it, private to the user where
+// the system has such a thing. "" when it is there, else the reason.
+std::string MakeUserFolder(const std::string& folder);

@@ -1,6 +1,8 @@
 #include "core/step_pacing.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 constexpr double kLockTolerance = 0.03;
@@ -118,4 +120,76 @@ void StepDone(StepClock& clock, std::int64_t at_ns, bool shown) {
 double StepsPerSecondRun(const StepClock& clock) {
   if (clock.timed_steps < 1 || clock.timed_ns <= 0) return 0;
   return static_cast<double>(clock.timed_steps) * 1e9 / static_cast<double>(clock.timed_ns);
+}
+
+namespace {
+
+// Intervals measured before the first step: one alone may be a late call.
+constexpr int kIntervalsBeforeSteps = 3;
+
+// The display's period from the latest intervals: their mean, leaving out
+// those far from the middle one, such as a dropped or a late call's.
+std::int64_t MeasuredPeriod(const RefreshSteps& steps) {
+  std::int64_t sorted[kMeasuredRefreshes];
+  const int count = std::min(steps.measured, kMeasuredRefreshes);
+  for (int i = 0; i < count; ++i) {
+    int j = i;
+    for (; j > 0 && sorted[j - 1] > steps.intervals[i]; --j) sorted[j] = sorted[j - 1];
+    sorted[j] = steps.intervals[i];
+  }
+  const std::int64_t middle = sorted[count / 2];
+  std::int64_t total = 0;
+  int used = 0;
+  for (int i = 0; i < count; ++i) {
+    if (std::llabs(sorted[i] - middle) * 5 > middle) continue;
+    total += sorted[i];
+    ++used;
+  }
+  return total / used;  // the middle one itself is always used
+}
+
+}  // namespace
+
+int StepsAtRefresh(RefreshSteps& steps, std::int64_t now_ns) {
+  if (steps.last_call_ns >= 0 && now_ns > steps.last_call_ns) {
+    steps.intervals[steps.next] = now_ns - steps.last_call_ns;
+    steps.next = (steps.next + 1) % kMeasuredRefreshes;
+    steps.measured = std::min(steps.measured + 1, kMeasuredRefreshes);
+  }
+  steps.last_call_ns = now_ns;
+  if (steps.measured < kIntervalsBeforeSteps) return 0;
+  StepClock& clock = steps.clock;
+  const std::int64_t period = MeasuredPeriod(steps);
+  // A new rate (another display), not the calls' jitter. The slots start
+  // again, from the last step shown.
+  if (clock.period_ns == 0 ||
+      std::llabs(period - clock.period_ns) * 100 > 3 * clock.period_ns) {
+    const std::int64_t last_shown_ns = clock.last_shown_ns;
+    SetRetracePeriod(clock, period);
+    clock.last_shown_ns = last_shown_ns;
+  }
+  int retraces = RetracesForNextStep(clock);
+  int run = 1;
+  if (retraces == 0) {
+    // This step shares the next one's refresh: both run at that one, the
+    // second shown.
+    StepPacer after = clock.steps;
+    StepSkipped(after);
+    retraces = RetracesForStep(after, clock.last_shown_ns);
+    run = 2;
+  }
+  if (clock.last_shown_ns >= 0) {
+    const std::int64_t since = now_ns - clock.last_shown_ns;
+    const std::int64_t refreshes = (2 * since + clock.period_ns) / (2 * clock.period_ns);
+    if (refreshes < retraces) return 0;
+  }
+  if (run == 2) StepDone(clock, now_ns, false);
+  StepDone(clock, now_ns, true);
+  return run;
+}
+
+void RefreshesPaused(RefreshSteps& steps) {
+  steps.last_call_ns = -1;
+  steps.clock.last_shown_ns = -1;
+  steps.clock.paused = true;
 }

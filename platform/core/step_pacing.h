@@ -73,3 +73,25 @@ int RetracesForNextStep(const StepClock& clock);
 void StepDone(StepClock& clock, std::int64_t at_ns, bool shown);
 // Steps per second over the run, paused time left out; 0 before two steps.
 double StepsPerSecondRun(const StepClock& clock);
+
+// A backend that is called at every refresh of the display and cannot wait
+// for one (the browser's animation frames), and is not told the display's
+// rate: the rate is measured from the calls, and the same pacer as above
+// decides which call runs which step.
+inline constexpr int kMeasuredRefreshes = 16;
+struct RefreshSteps {
+  StepClock clock;                 // period_ns 0 until a rate is measured
+  std::int64_t last_call_ns = -1;  // -1: none since the start or a pause
+  std::int64_t intervals[kMeasuredRefreshes] = {};  // the latest between calls
+  int measured = 0;                // intervals held, up to kMeasuredRefreshes
+  int next = 0;                    // where the next interval goes
+};
+
+// The display refreshed at now_ns: how many steps to run now, each counted
+// done. 0; 1, shown; or 2 on a display slower than 60 Hz, the first run
+// but not shown. None until a few refreshes have given the rate, and never
+// more than two, so that after a stall the game slows rather than races.
+int StepsAtRefresh(RefreshSteps& steps, std::int64_t now_ns);
+// The calls stopped for a while (a hidden page): no time passes for the
+// game, and the step after starts the slots afresh.
+void RefreshesPaused(RefreshSteps& steps);

@@ -18,7 +18,7 @@
 #include "kit_lifetime.h"
 #include "kit_log.h"
 #include "kit_mouse.h"
-#include "posix/file_places.h"
+#include "core/file_places.h"
 #ifdef _WIN32
 #include "windows/desktop_windows.h"
 #endif
@@ -63,12 +63,8 @@ int FailStartSdl(const char* what) {
 // wipe the log of the copy that runs. -1 (said on stderr only) when another
 // copy runs.
 int TakeOneCopyLock(const char* caption) {
-#ifdef _WIN32
-  kit.lock = AcquireOneCopyLock(caption);
-#else
   kit.lock = AcquireOneCopyLock(caption, std::getenv("XDG_RUNTIME_DIR"),
                                 std::getenv("HOME"));
-#endif
   switch (kit.lock.result) {
     case OneCopyResult::kAcquired:
       KitLog("one-copy lock held: %s", kit.lock.path);

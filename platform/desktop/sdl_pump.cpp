@@ -89,16 +89,12 @@ void HandleEvent(SdlKit& kit, const SDL_Event& event) {
 
 // A copy refused by the one-copy lock asked us to come to the front, so the
 // player sees why no new window opened (Windows: the refused copy raises
-// this window itself).
+// this window itself, and no call comes).
 void AnswerRefusedCopy(SdlKit& kit) {
-#ifndef _WIN32
   if (!OneCopyPoked(kit.lock)) return;
   if (SDL_GetWindowFlags(kit.window) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(kit.window);
   SDL_RaiseWindow(kit.window);
   KitLog("started again: the running window comes to the front");
-#else
-  static_cast<void>(kit);
-#endif
 }
 
 void HandleWaitingEvents(SdlKit& kit) {

@@ -6,11 +6,7 @@
 
 #include "core/screen_fit.h"
 #include "core/step_pacing.h"
-#ifdef _WIN32
-#include "windows/single_instance.h"
-#else
-#include "posix/single_instance.h"
-#endif
+#include "core/single_instance.h"
 
 struct SDL_Window;
 struct SDL_Renderer;

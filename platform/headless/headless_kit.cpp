@@ -10,7 +10,7 @@
 
 #include "core/kit_core.h"
 #include "codecs/library_versions.h"
-#include "posix/file_places.h"
+#include "core/file_places.h"
 #include "core/mouse_recorder.h"
 #include "codecs/png_write.h"
 #include "kit_lifetime.h"

@@ -22,8 +22,8 @@ struct FileError {
 // writing is left alone; a symlink is followed and its target replaced, the
 // link staying a link (on Windows, a link to a file not written yet is left
 // alone, with the reason in error). Returns 0, or -1 with error set.
-int ReplaceFile(const char* name, const unsigned char* bytes, std::size_t size,
-                FileError& error);
+int ReplaceWholeFile(const char* name, const unsigned char* bytes, std::size_t size,
+                     FileError& error);
 
 // Reads up to size bytes from the start of name into bytes, as raw bytes,
 // and gives how many it read in got (bytes beyond stay as they were). Never
@@ -32,9 +32,9 @@ int ReplaceFile(const char* name, const unsigned char* bytes, std::size_t size,
 int ReadFileStart(const char* name, unsigned char* bytes, std::size_t size,
                   std::size_t& got, FileError& error);
 
-// Removes what an interrupted ReplaceFile of name can have left: regular
+// Removes what an interrupted ReplaceWholeFile of name can have left: regular
 // files named name.pelora-unfinished-XXXXXX (six letters or digits, as
-// ReplaceFile makes them) in the folder the new file would go to, owned by
+// ReplaceWholeFile makes them) in the folder the new file would go to, owned by
 // this user. Anything else beside name, such as a player's own
 // savedata.dat.backup, is left alone. Called at start-up, when no save of
 // ours is under way. Returns how many went.

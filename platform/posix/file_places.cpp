@@ -1,4 +1,7 @@
-#include "posix/file_places.h"
+// Finding the game's files on a POSIX system: the working directory, the
+// executable's folder (through Linux's /proc; elsewhere, such as in the
+// browser build, none) and the base directory variables.
+#include "core/file_places.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,24 +44,9 @@ std::string Environment(const char* name) {
   return value != nullptr ? value : "";
 }
 
-// Makes folder and the missing folders above it, new ones 0700 as the base
-// directory rules ask. 0, or -1 with errno set.
-int MakeFolders(const std::string& folder) {
-  for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-    const std::string part = folder.substr(0, slash);
-    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return -1;
-    if (slash == std::string::npos) break;
-  }
-  if (!IsFolder(folder)) {
-    errno = ENOTDIR;
-    return -1;
-  }
-  return 0;
-}
-
 }  // namespace
 
-FileFacts SettleFilePlaces(const char* program, UserFiles user_files) {
+FileFacts ReadFileFacts() {
   FileFacts facts;
   facts.working_dir = WorkingFolder();
   facts.working_dir_has_pictures = IsFolder("picture");
@@ -68,22 +56,17 @@ FileFacts SettleFilePlaces(const char* program, UserFiles user_files) {
     facts.installed_data = bin + "/" PELORA_DATA_FROM_BIN;
     facts.installed_pictures = IsFolder(facts.installed_data + "/picture");
   }
-  facts.data_home = Environment("XDG_DATA_HOME");
-  facts.home = Environment("HOME");
-  FilePlaces places = ChooseFilePlaces(facts, user_files);
-  if (!places.user_folder.empty() && MakeFolders(places.user_folder) != 0) {
-    std::fprintf(stderr, "%s: cannot make %s (%s): savedata.dat and Log.txt go "
-                 "to the working directory\n", program, places.user_folder.c_str(),
-                 std::strerror(errno));
-    places.user_folder.clear();
-  }
-  SetFilePlaces(places);
+  facts.user_data = UserDataFolder(Environment("XDG_DATA_HOME"), Environment("HOME"));
   return facts;
 }
 
-void SayWherePicturesWereSought(const char* program, const FileFacts& facts) {
-  if (CurrentFilePlaces().file_case != FileCase::kNoPictures) return;
-  std::fprintf(stderr, "%s: no pictures found in %s/picture%s%s\n", program,
-               facts.working_dir.c_str(), facts.installed_data.empty() ? "" : " or ",
-               facts.installed_data.empty() ? "" : (facts.installed_data + "/picture").c_str());
+// New folders 0700, as the base directory rules ask.
+std::string MakeUserFolder(const std::string& folder) {
+  for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+    const std::string part = folder.substr(0, slash);
+    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return std::strerror(errno);
+    if (slash == std::string::npos) break;
+  }
+  if (!IsFolder(folder)) return std::strerror(ENOTDIR);
+  return "";
 }

@@ -1,4 +1,5 @@
-#include "kit_files.h"
+// The safe whole-file replace on a POSIX file system.
+#include "posix/replace_file.h"
 
 #include "core/replacement_name.h"
 
@@ -164,8 +165,8 @@ int SyncFolder(const std::string& folder, FileError& error) {
 
 }  // namespace
 
-int ReplaceFile(const char* name, const unsigned char* bytes, std::size_t size,
-                FileError& error) {
+int ReplaceFileOnDisk(const char* name, const unsigned char* bytes, std::size_t size,
+                      FileError& error) {
   std::string target = name;
   int mode = -1;
   if (FollowLinks(target, error) != 0) return -1;

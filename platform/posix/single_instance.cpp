@@ -24,7 +24,7 @@
 // reads it without blocking; the refused copy opens it without blocking or
 // following a symlink, writes one byte to it only if it is our own FIFO,
 // and goes. Nothing read from it means more than "another copy started".
-#include "posix/single_instance.h"
+#include "core/single_instance.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -4,7 +4,7 @@
 // tab closed meanwhile loses it, so the record is also copied at once to
 // storage the browser writes synchronously; the page takes the better of
 // the two at start-up.
-#include "kit_files.h"
+#include "posix/replace_file.h"
 
 #include <cstdint>
 #include <cstring>
@@ -12,10 +12,6 @@
 
 #include "kit_log.h"
 #include "web_page.h"
-
-// posix/replace_file.cpp, built under this name for the page.
-int ReplaceFileOnDisk(const char* name, const unsigned char* bytes, std::size_t size,
-                      FileError& error);
 
 namespace {
 
@@ -29,8 +25,8 @@ bool IsRecord(const char* name, std::size_t size) {
 
 }  // namespace
 
-int ReplaceFile(const char* name, const unsigned char* bytes, std::size_t size,
-                FileError& error) {
+int ReplaceWholeFile(const char* name, const unsigned char* bytes, std::size_t size,
+                     FileError& error) {
   std::uint8_t record[12];
   if (IsRecord(name, size)) {
     std::memcpy(record, bytes, sizeof record);

@@ -2,7 +2,7 @@
 // font service to ask in a browser.
 #include <cstdio>
 
-#include "posix/font_face.h"
+#include "core/font_face.h"
 #include "kit_log.h"
 
 #ifndef PELORA_FACE_FILE

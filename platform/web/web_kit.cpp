@@ -12,6 +12,7 @@
 #include "core/back_buffer.h"
 #include "core/kit_core.h"
 #include "core/mouse_recorder.h"
+#include "core/step_pacing.h"
 #include "kit_lifetime.h"
 #include "kit_log.h"
 #include "kit_mouse.h"
@@ -19,10 +20,6 @@
 namespace {
 
 constexpr char kCanvas[] = "#canvas";
-constexpr double kStepMs = 1000.0 / 60.0;
-// After a stall (a slow frame, a busy machine) the game slows down rather
-// than racing through the missed steps.
-constexpr int kMaxStepsPerCallback = 2;
 
 struct WebKit {
   bool started = false;
@@ -37,9 +34,8 @@ struct WebKit {
   bool frame_ready = false;
   int (*frame)(void*) = nullptr;
   void* frame_context = nullptr;
-  bool grid_set = false;
-  double grid_origin = 0;  // time of step 0 of the current run of steps
-  std::int64_t grid_steps = 0;
+  RefreshSteps pacing;  // which animation frame runs which step
+  std::int64_t logged_period_ns = 0;
   std::int64_t frames = 0;
   double step_ms_total = 0;
 };
@@ -101,29 +97,25 @@ void ListenToPage() {
   kit.focused = WebPageHasFocus();
 }
 
-// One animation frame: the steps due on a 60-a-second grid, then the last
-// picture to the canvas. Nothing runs while the page is hidden or unfocused,
-// and the grid starts afresh after, so no time passes for the game.
+// One animation frame: the steps the pacer gives it (at most two), then the
+// last picture to the canvas. Nothing runs while the page is hidden or
+// unfocused, and the steps start afresh after, so no time passes for the
+// game.
 void OnAnimationFrame() {
   if (kit.frame == nullptr) return;
   if (!Active()) {
-    kit.grid_set = false;
+    RefreshesPaused(kit.pacing);
     return;
   }
-  const double now = emscripten_get_now();
-  if (!kit.grid_set) {
-    // Half a step early, so that displays at 60 Hz, whose frames jitter
-    // about the grid, run exactly one step per frame.
-    kit.grid_origin = now - kStepMs / 2;
-    kit.grid_steps = 0;
-    kit.grid_set = true;
+  const auto now_ns = static_cast<std::int64_t>(emscripten_get_now() * 1e6);
+  const int steps = StepsAtRefresh(kit.pacing, now_ns);
+  const StepClock& clock = kit.pacing.clock;
+  if (clock.period_ns != kit.logged_period_ns) {
+    kit.logged_period_ns = clock.period_ns;
+    KitLog("animation frames every %.2f ms: the game steps %.2f times a second",
+           static_cast<double>(clock.period_ns) / 1e6, StepsPerSecond(clock.steps));
   }
-  auto due = static_cast<std::int64_t>((now - kit.grid_origin) / kStepMs);
-  if (due - kit.grid_steps > kMaxStepsPerCallback) {
-    kit.grid_steps = due - kMaxStepsPerCallback;
-  }
-  while (kit.grid_steps < due) {
-    ++kit.grid_steps;
+  for (int step = 0; step < steps; ++step) {
     // The step reads the buttons held now and those pressed since the last
     // step, the same in every reading: no event comes in during a step.
     kit.step_buttons = kit.buttons | kit.pressed;

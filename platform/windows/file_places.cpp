@@ -3,9 +3,8 @@
 // working directory, as it always did. Started elsewhere (a shortcut with
 // another start folder), it reads the pictures beside the .exe, which may be
 // a folder the player cannot write, and keeps its files per user in
-// %APPDATA%\pelora. The interface is the same on every system; only its
-// header sits with the first system that had it.
-#include "posix/file_places.h"
+// %APPDATA%\pelora.
+#include "core/file_places.h"
 
 #include <windows.h>
 
@@ -59,17 +58,9 @@ std::string RoamingUserFolder() {
   return Utf8Of(folder) + "\\pelora";
 }
 
-// 0, or the error code of the failed creation.
-DWORD MakeFolder(const std::string& folder) {
-  if (CreateDirectoryW(WidePath(folder.c_str()).c_str(), nullptr)) return 0;
-  const DWORD code = GetLastError();
-  if (code == ERROR_ALREADY_EXISTS && IsFolder(folder)) return 0;
-  return code;
-}
-
 }  // namespace
 
-FileFacts SettleFilePlaces(const char* program, UserFiles user_files) {
+FileFacts ReadFileFacts() {
   FileFacts facts;
   facts.working_dir = WorkingFolder();
   facts.working_dir_has_pictures = IsFolder("picture");
@@ -77,29 +68,15 @@ FileFacts SettleFilePlaces(const char* program, UserFiles user_files) {
   facts.installed_data = ExecutableFolder();
   facts.installed_pictures =
       !facts.installed_data.empty() && IsFolder(facts.installed_data + "\\picture");
-  // The per-user folder is chosen below; ChooseFilePlaces knows only the
-  // POSIX one, so it keeps the working directory for now.
-  FilePlaces places = ChooseFilePlaces(facts, user_files);
-  if (places.file_case == FileCase::kInstalled &&
-      user_files == UserFiles::kPerUserWhenInstalled) {
-    places.user_folder = RoamingUserFolder();
-    if (!places.user_folder.empty()) {
-      const DWORD code = MakeFolder(places.user_folder);
-      if (code != 0) {
-        std::fprintf(stderr, "%s: cannot make %s (%s): savedata.dat and Log.txt go "
-                     "to the working directory\n", program, places.user_folder.c_str(),
-                     SystemMessage(code).c_str());
-        places.user_folder.clear();
-      }
-    }
-  }
-  SetFilePlaces(places);
+  facts.user_data = RoamingUserFolder();
+  facts.separator = '\\';
   return facts;
 }
 
-void SayWherePicturesWereSought(const char* program, const FileFacts& facts) {
-  if (CurrentFilePlaces().file_case != FileCase::kNoPictures) return;
-  std::fprintf(stderr, "%s: no pictures found in %s\\picture%s%s\n", program,
-               facts.working_dir.c_str(), facts.installed_data.empty() ? "" : " or ",
-               facts.installed_data.empty() ? "" : (facts.installed_data + "\\picture").c_str());
+// The folder above, %APPDATA%, is the system's own and always there.
+std::string MakeUserFolder(const std::string& folder) {
+  if (CreateDirectoryW(WidePath(folder.c_str()).c_str(), nullptr)) return "";
+  const DWORD code = GetLastError();
+  if (code == ERROR_ALREADY_EXISTS && IsFolder(folder)) return "";
+  return SystemMessage(code);
 }

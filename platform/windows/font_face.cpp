@@ -2,9 +2,7 @@
 // Windows has, in the system's fonts folder; else the face shipped beside
 // the .exe. No font service is asked: these few files are all the game
 // needs, and looking in fixed places gives the same face on every machine.
-// The lookup's interface is the same on every system; only its header sits
-// with the first system that had it.
-#include "posix/font_face.h"
+#include "core/font_face.h"
 
 #include <windows.h>
 

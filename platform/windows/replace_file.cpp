@@ -1,8 +1,6 @@
 // The safe whole-file replace with Windows' own calls: a new file beside the
 // target, flushed to the disk, then moved over the target in one step.
 #include <windows.h>
-// windows.h names its own ReplaceFile call; ours is the kit's.
-#undef ReplaceFile
 
 #include <cstdint>
 #include <cstring>
@@ -138,8 +136,8 @@ int FillAndClose(HANDLE file, const std::string& temp, const unsigned char* byte
 
 }  // namespace
 
-int ReplaceFile(const char* name, const unsigned char* bytes, std::size_t size,
-                FileError& error) {
+int ReplaceWholeFile(const char* name, const unsigned char* bytes, std::size_t size,
+                     FileError& error) {
   std::string resolved;
   if (FollowLink(name, resolved, error) != 0) return -1;
   const std::wstring target = WidePath(resolved.c_str());

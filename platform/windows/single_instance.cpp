@@ -9,7 +9,7 @@
 // A copy that is refused finds the running copy's window and brings it to
 // the front, so the player sees why no new window opened: Windows lets the
 // process the player just started hand the foreground on.
-#include "windows/single_instance.h"
+#include "core/single_instance.h"
 
 #include <windows.h>
 
@@ -40,7 +40,8 @@ void BringHolderToFront(const char* identity) {
 
 }  // namespace
 
-OneCopyLock AcquireOneCopyLock(const char* identity) {
+OneCopyLock AcquireOneCopyLock(const char* identity, const char* /*runtime_dir*/,
+                               const char* /*home_dir*/) {
   OneCopyLock lock;
   const std::string name = MutexName(identity != nullptr ? identity : "");
   std::snprintf(lock.path, sizeof lock.path, "%s", name.c_str());
@@ -69,6 +70,8 @@ OneCopyLock AcquireOneCopyLock(const char* identity) {
   }
   return lock;
 }
+
+bool OneCopyPoked(OneCopyLock& /*lock*/) { return false; }
 
 void ReleaseOneCopyLock(OneCopyLock& lock) {
   if (lock.mutex != nullptr) {

@@ -158,7 +158,7 @@ bool SaveFromHeader(const std::string& text, const char* script_name,
     return true;
   }
   FileError file_error;
-  if (ReplaceFile("savedata.dat", bytes, sizeof bytes, file_error) != 0 &&
+  if (ReplaceWholeFile("savedata.dat", bytes, sizeof bytes, file_error) != 0 &&
       !file_error.replaced) {
     std::fprintf(stderr, "pelora-replay: %s\n", file_error.message.c_str());
     return false;

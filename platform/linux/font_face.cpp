@@ -1,4 +1,4 @@
-#include "posix/font_face.h"
+#include "core/font_face.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
