@@ -694,7 +694,7 @@ TEST_F(WindowTest, TheScreenSaverIsHeldOffOnlyWhileTheGameHasTheFocus) {
   XSetInputFocus(display, window, RevertToParent, CurrentTime);
   XSync(display, False);
   EXPECT_TRUE(saver_comes(false, 5000ms)) << "the saver stayed on once the game went on";
-  EXPECT_FALSE(saver_comes(true, 2500ms)) << "the saver started once the game went on";
+  EXPECT_FALSE(saver_comes(true, 2500ms)) << "the saver started once the game went on; log:\n" << ReadFileBytes(dir.path + "/Log.txt");
   const std::string log = ReadFileBytes(dir.path + "/Log.txt");
   EXPECT_NE(log.find("focus lost"), std::string::npos) << log;
 
