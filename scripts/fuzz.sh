@@ -17,11 +17,14 @@ jobs=$(nproc 2>/dev/null || echo 2)
 build="$root/build-fuzz"
 
 packages=(
-  cmake pkg-config clang libclang-rt-dev
+  cmake pkg-config clang libclang-rt-dev ccache
   libsdl2-dev libpng-dev libfreetype-dev libfontconfig-dev
 )
 
 source "$root/scripts/install-missing.sh"
+cache=${PELORA_CACHE:-$HOME/.cache/pelora}
+source "$root/scripts/third-party.sh"
+use_ccache "$root"
 
 # libFuzzer options per target: input size, and the memory a run may take.
 # The picture loader refuses pictures over 256 MiB decoded before it
@@ -39,7 +42,7 @@ options_for() {
 
 install_missing "${packages[@]}"
 CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DPELORA_FUZZ=ON -DPELORA_TESTS=OFF -DPELORA_BENCH=OFF >/dev/null
+  -DPELORA_FUZZ=ON -DPELORA_TESTS=OFF -DPELORA_BENCH=OFF "${ccache_options[@]}" >/dev/null
 cmake --build "$build" -j "$jobs" --target fuzz_targets
 
 failed=()

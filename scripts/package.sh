@@ -8,7 +8,10 @@ source "$(dirname "$0")/on-error.sh"
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
 source "$root/scripts/install-missing.sh"
-install_missing build-essential cmake pkg-config libsdl2-dev libpng-dev libfreetype-dev \
+cache=${PELORA_CACHE:-$HOME/.cache/pelora}
+source "$root/scripts/third-party.sh"
+use_ccache "$root"
+install_missing build-essential cmake pkg-config ccache libsdl2-dev libpng-dev libfreetype-dev \
   libfontconfig-dev dpkg-dev file lintian desktop-file-utils appstream
 
 build=$root/build-package
@@ -16,7 +19,7 @@ build=$root/build-package
 # ../share/pelora from there.
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games \
-  -DPELORA_TESTS=OFF -DPELORA_BENCH=OFF >/dev/null
+  -DPELORA_TESTS=OFF -DPELORA_BENCH=OFF "${ccache_options[@]}" >/dev/null
 cmake --build "$build" -j "$jobs"
 (cd "$build" && rm -f pelora_*.deb && cpack >/dev/null)
 deb=$(ls "$build"/pelora_*.deb)

@@ -11,7 +11,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 # What the game needs; the tests add theirs.
 game_packages=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config ccache
   libsdl2-dev libpng-dev libfreetype-dev libfontconfig-dev
   fonts-ipafont-gothic fonts-dejavu-core
 )
@@ -22,6 +22,9 @@ test_packages=(
 )
 
 source "$root/scripts/install-missing.sh"
+cache=${PELORA_CACHE:-$HOME/.cache/pelora}
+source "$root/scripts/third-party.sh"
+use_ccache "$root"
 
 build() {  # build folder, extra CMake options... [-- targets...]
   local dir=$1
@@ -30,7 +33,8 @@ build() {  # build folder, extra CMake options... [-- targets...]
   while [ $# -gt 0 ] && [ "$1" != -- ]; do options+=("$1"); shift; done
   [ $# -gt 0 ] && shift
   targets=("$@")
-  cmake -S "$root" -B "$root/$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" >/dev/null
+  cmake -S "$root" -B "$root/$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${ccache_options[@]}" \
+    "${options[@]}" >/dev/null
   cmake --build "$root/$dir" -j "$jobs" ${targets[@]+--target "${targets[@]}"}
 }
 

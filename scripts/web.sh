@@ -16,7 +16,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 packages=(
   emscripten nodejs npm cmake make dpkg-dev xz-utils
-  python3-fonttools fonts-ipafont-gothic chromium
+  python3-fonttools fonts-ipafont-gothic chromium ccache
 )
 
 # The link at -O2 runs node with Debian's modules; a node that is not
@@ -27,6 +27,8 @@ unset EM_CACHE
 
 source "$root/scripts/install-missing.sh"
 source "$root/scripts/cache-entry.sh"
+source "$root/scripts/third-party.sh"
+use_ccache "$root"
 
 # Fetches a Debian source package into the cache; prints "folder version".
 fetch_source() {
@@ -39,97 +41,53 @@ fetch_source() {
   echo "$dir" "${dir##*/"$pkg"-}"
 }
 
-# Runs a build step quietly; a failure shows the end of its log.
-quietly() {  # log file, command...
-  local log=$1
-  shift
-  if ! "$@" >>"$log" 2>&1; then
-    tail -n 40 "$log" >&2
-    echo "web: failed: $* (whole log: $log)" >&2
-    exit 1
-  fi
-}
-
-# The cache entry wasm-NAME-VERSION, made by BUILDER OUT_DIR (which sees
-# src and version) unless it is already whole and made with this
-# emscripten; then the entries of NAME's other versions go.
-wasm_lib() {  # NAME VERSION BUILDER
-  local name=$1 builder=$3 out=$cache/wasm-$1-$2 tag
+# The cache entry wasm-NAME-VERSION (scripts/third-party.sh), made again
+# with another emscripten. Arguments: NAME VERSION STEP [ARGS...]
+wasm_lib() {
+  local tag
   tag="emscripten $(dpkg-query -W -f='${Version}' emscripten)"
-  lock_entry "$out"
-  if ! entry_sound "$out" "$tag"; then
-    rm -rf "$out"
-    "$builder" "$out"
-    seal_entry "$out" "$tag"
-  fi
-  unlock_entry
-  prune_superseded "$cache" "wasm-$name-" "wasm-$name-$2"
+  third_party_lib wasm "$1" "$2" "$tag" "${@:3}"
 }
+# The CMake projects' options for wasm, as emcmake would give them.
+wasm_cmake=(-DCMAKE_TOOLCHAIN_FILE=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
 
 build_zlib() {
   local src version
   read -r src version < <(fetch_source zlib)
   zlib_dir=$cache/wasm-zlib-$version
-  wasm_lib zlib "$version" make_zlib
+  wasm_lib zlib "$version" zlib_step "$src"
 }
-make_zlib() {
-  local out=$1 work log
-  echo "Building zlib $version for wasm"
-  work=$(mktemp -d)
-  log=$work/build.log
-  cp -a "$src/." "$work/src"
-  (cd "$work/src" &&
-     quietly "$log" emconfigure ./configure --static --prefix="$out" &&
-     quietly "$log" emmake make -j "$jobs" libz.a &&
-     quietly "$log" emmake make install)
-  rm -rf "$work"
+# zlib's own configure, which knows emscripten.
+zlib_step() {  # PREFIX WORK SOURCE
+  cp -a "$3/." "$2/src"
+  (cd "$2/src" &&
+     emconfigure ./configure --static --prefix="$1" &&
+     emmake make -j "$jobs" libz.a &&
+     emmake make install)
 }
 
 build_libpng() {
   local src version
   read -r src version < <(fetch_source libpng1.6)
   png_dir=$cache/wasm-libpng-$version
-  wasm_lib libpng "$version" make_libpng
-}
-make_libpng() {
-  local out=$1 work log
-  echo "Building libpng $version for wasm"
-  work=$(mktemp -d)
-  log=$work/build.log
-  quietly "$log" emcmake cmake -S "$src" -B "$work/build" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$out" \
+  wasm_lib libpng "$version" cmake_step "$src" "${wasm_cmake[@]}" \
     -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
     -DPNG_HARDWARE_OPTIMIZATIONS=OFF -Dld-version-script=OFF \
     -DZLIB_INCLUDE_DIR="$zlib_dir/include" -DZLIB_LIBRARY="$zlib_dir/lib/libz.a" \
     -DM_LIBRARY=""
-  quietly "$log" cmake --build "$work/build" -j "$jobs"
-  quietly "$log" cmake --install "$work/build"
-  rm -rf "$work"
 }
 
 build_freetype() {
   local src version
   read -r src version < <(fetch_source freetype)
   freetype_dir=$cache/wasm-freetype-$version
-  wasm_lib freetype "$version" make_freetype
-}
-make_freetype() {
-  local out=$1 work log
-  echo "Building FreeType $version for wasm"
-  work=$(mktemp -d)
-  log=$work/build.log
   # Only TrueType outlines are read: no colour fonts. zlib is the one above,
   # not FreeType's own copy, which would clash with it at the link.
-  quietly "$log" emcmake cmake -S "$src" -B "$work/build" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$out" \
-    -DBUILD_SHARED_LIBS=OFF \
+  wasm_lib freetype "$version" cmake_step "$src" "${wasm_cmake[@]}" \
     -DFT_REQUIRE_ZLIB=ON -DZLIB_INCLUDE_DIR="$zlib_dir/include" \
     -DZLIB_LIBRARY="$zlib_dir/lib/libz.a" \
     -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
     -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
-  quietly "$log" cmake --build "$work/build" -j "$jobs"
-  quietly "$log" cmake --install "$work/build"
-  rm -rf "$work"
 }
 
 build_third_party() {
@@ -159,7 +117,7 @@ build_page() {  # output folder
   build_third_party
   emcmake cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
     -DPELORA_WASM_PREFIXES="$zlib_dir;$png_dir;$freetype_dir" \
-    -DPELORA_TESTS=OFF -DPELORA_BENCH=OFF >/dev/null
+    -DPELORA_TESTS=OFF -DPELORA_BENCH=OFF "${ccache_options[@]}" >/dev/null
   make_font "$build/page-data"
   cmake --build "$build" -j "$jobs" --target pelora_page pelora_replay_node
   rm -rf "$out"

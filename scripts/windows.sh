@@ -18,7 +18,7 @@ jobs=2
 toolchain=$root/cmake/mingw-w64-x86_64.cmake
 
 packages=(
-  cmake pkg-config dpkg-dev python3 python3-fonttools fonts-ipafont-gothic zip unzip
+  cmake pkg-config dpkg-dev python3 python3-fonttools fonts-ipafont-gothic zip unzip ccache
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools
   libz-mingw-w64-dev googletest wine wine64 xvfb xauth xdotool imagemagick procps
 )
@@ -26,38 +26,19 @@ packages=(
 say() { echo "windows: $*" >&2; }
 source "$root/scripts/install-missing.sh"
 source "$root/scripts/cache-entry.sh"
+source "$root/scripts/third-party.sh"
+use_ccache "$root"
 
 # One CMake project cross-built and installed into the cache as
-# mingw-NAME-VERSION, unless that is already whole and made with the same
-# options and compiler; then the entries of NAME's other versions go.
-# Arguments: NAME VERSION SOURCE_DIR CMAKE_OPTIONS...
+# mingw-NAME-VERSION (scripts/third-party.sh), made again when the compiler
+# or the options change. Arguments: NAME VERSION SOURCE_DIR CMAKE_OPTIONS...
 cross_build_lib() {
   local name=$1 version=$2 source=$3
   shift 3
-  local prefix=$cache/mingw-$name-$version
   local tag
   tag="$(x86_64-w64-mingw32-gcc-posix -dumpfullversion) $*"
-  lock_entry "$prefix"
-  if ! entry_sound "$prefix" "$tag"; then
-    say "building $(basename "$prefix")"
-    local work
-    work=$(mktemp -d "$cache/.build-XXXXXX")
-    rm -rf "$prefix"
-    local log=$work/log
-    if ! { cmake -S "$source" -B "$work" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-             -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
-             -DBUILD_SHARED_LIBS=OFF "$@" &&
-           cmake --build "$work" -j "$jobs" &&
-           cmake --install "$work"; } >"$log" 2>&1; then
-      tail -n 40 "$log" >&2
-      say "building $(basename "$prefix") failed (whole log: $log)"
-      exit 1
-    fi
-    seal_entry "$prefix" "$tag"
-    rm -rf "$work"
-  fi
-  unlock_entry
-  prune_superseded "$cache" "mingw-$name-" "mingw-$name-$version"
+  third_party_lib mingw "$name" "$version" "$tag" cmake_step "$source" \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" "$@"
 }
 
 # The unpacked Debian source of PACKAGE, the newest version Debian serves
@@ -72,7 +53,11 @@ build_libs() {
   local src version
   debian_source libsdl2
   sdl=$cache/mingw-sdl2-$version
-  cross_build_lib sdl2 "$version" "$src" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+  # The game uses SDL's video, events, renderer and timers; audio stays
+  # for the sound to come. No game controllers, haptics, sensors or power.
+  cross_build_lib sdl2 "$version" "$src" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
+    -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF \
+    -DSDL_XINPUT=OFF -DSDL_VULKAN=OFF
 
   debian_source libpng1.6
   png=$cache/mingw-libpng-$version
@@ -117,30 +102,35 @@ find_wine() {
   export PELORA_WINE=$wine
 }
 
-# A persistent wineserver, so that each program Wine runs does not start
-# its own and leave its helpers holding ctest's pipes open.
+# The prefix is a fresh copy, for each run, of one made once per version of
+# Wine (scripts/third-party.sh); a persistent wineserver in it, so that each
+# program Wine runs does not start its own and leave its helpers holding
+# ctest's pipes open.
 wine_up() {
-  mkdir -p "$WINEPREFIX"
-  if [ ! -f "$WINEPREFIX/.pelora-ready" ]; then
-    say "making the Wine prefix"
-    "$wine" wineboot -i </dev/null >/dev/null 2>&1 || true
-    "$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD \
-      /d 0 /f </dev/null >/dev/null 2>&1
-    "$wineserver" -w
-    touch "$WINEPREFIX/.pelora-ready"
-  fi
-  # Already running (a run before this one) is as good.
+  # The last run's wineserver, if still up, holds the old copy.
+  [ -d "$WINEPREFIX" ] && wine_down
+  wine_prefix_copy "$(dpkg-query -W -f='${Version}' wine64 | tr ':' '_')" make_wine_prefix \
+    "$WINEPREFIX"
   "$wineserver" -p </dev/null >/dev/null 2>&1 || true
   "$wine" cmd /c exit </dev/null >/dev/null 2>&1 || true
 }
-wine_down() { "$wineserver" -k >/dev/null 2>&1 || true; }
+wine_down() { "$wineserver" -k >/dev/null 2>&1 || true; "$wineserver" -w 2>/dev/null || true; }
+
+# A new prefix in DIR, quiet and without the crash dialog (which waits
+# forever when there is a display); its wineserver gone when it is whole.
+make_wine_prefix() {
+  WINEPREFIX=$1 "$wine" wineboot -i </dev/null >/dev/null 2>&1 || true
+  WINEPREFIX=$1 "$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog \
+    /t REG_DWORD /d 0 /f </dev/null >/dev/null 2>&1 &&
+    WINEPREFIX=$1 "$wineserver" -w
+}
 
 build_game() {
   build_libs
   wine_up
   trap wine_down EXIT
   cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELORA_TESTS=ON -DPELORA_BENCH=OFF \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELORA_TESTS=ON -DPELORA_BENCH=OFF "${ccache_options[@]}" \
     "-DCMAKE_FIND_ROOT_PATH=$sdl;$png;$freetype;$gtest" >/dev/null
   # The face the programs find beside them, the tests' included, where the
   # system has no Japanese Gothic (as under Wine).
