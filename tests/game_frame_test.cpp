@@ -17,14 +17,6 @@ namespace {
 
 const std::string kData = PELORA_SOURCE_DIR "/tests/data/";
 
-std::vector<ScriptFrame> Parse(const std::string& text) {
-  std::vector<ScriptFrame> frames;
-  ScriptError error;
-  EXPECT_TRUE(ParseScript(text, &frames, &error))
-      << "line " << error.line << ": " << error.message;
-  return frames;
-}
-
 // The script's readings come back in order, the last given repeating.
 TEST(GameFrame, ReadFrameInputTakesTheCursorAndThreeReadingsInOrder) {
   struct Case {
@@ -41,7 +33,7 @@ TEST(GameFrame, ReadFrameInputTakesTheCursorAndThreeReadingsInOrder) {
   };
   std::string script;
   for (const Case& c : cases) script += std::string(c.line) + "\n";
-  HeadlessSetScript(Parse(script), "");
+  HeadlessSetScript(ParseOk(script), "");
   FrameInput input;
   for (const Case& c : cases) {
     ASSERT_EQ(PumpMessages(), 0);
@@ -73,7 +65,7 @@ TEST(GameFrame, TheLandingFrameSavesTheRecordAndNoOtherDoes) {
     std::string file;
     int landings = 0;
   } watch;
-  HeadlessSetScript(Parse(ReadFileBytes(kData + "recorded_game.script")), "");
+  HeadlessSetScript(ParseOk(ReadFileBytes(kData + "recorded_game.script")), "");
   GameWatcher watcher;
   watcher.context = &watch;
   watcher.frame_done = [](const Game& game, void* context) {

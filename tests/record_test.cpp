@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,14 +30,6 @@
 namespace {
 
 const std::string kData = PELORA_SOURCE_DIR "/tests/data/";
-
-std::vector<ScriptFrame> Parse(const std::string& text) {
-  std::vector<ScriptFrame> frames;
-  ScriptError error;
-  EXPECT_TRUE(ParseScript(text, &frames, &error))
-      << "line " << error.line << ": " << error.message;
-  return frames;
-}
 
 // Runs the frames through the game; the rows it would print, and the
 // recording's text when record_to is given.
@@ -66,14 +57,14 @@ TEST(Recording, AWholeGameReplaysToTheSameRows) {
   // Catch, charge, a release seen only by the last reading, wind-up with
   // aiming, flight, landing, restart and crush, from the recorded game.
   const std::vector<ScriptFrame> played =
-      Parse(ReadFileBytes(kData + "recorded_game.script"));
+      ParseOk(ReadFileBytes(kData + "recorded_game.script"));
   const std::string rows = PlayFrames(played, "game.rec");
   const std::string saved = ReadFileBytes("savedata.dat");
   ASSERT_EQ(saved.size(), 12u) << "the game landed";
 
   const std::string recording = ReadFileBytes("game.rec");
   ASSERT_TRUE(recording.starts_with("# test\n"));
-  const std::vector<ScriptFrame> recorded = Parse(recording);
+  const std::vector<ScriptFrame> recorded = ParseOk(recording);
   ASSERT_EQ(recorded.size(), played.size()) << "a line per frame";
   EXPECT_TRUE(recorded == played) << "its one-reading lines come back as they were";
   std::remove("savedata.dat");
@@ -96,10 +87,10 @@ TEST(Recording, KeepsTheFramesThreeReadings) {
       "5 5 0/0/4\n"    // up twice, down at the third look: still holding
       "6 6 0\n"        // up in both readings: the wind-up starts
       "7 7 0/4/4\n";   // winding up: the later readings go unused
-  const std::vector<ScriptFrame> played = Parse(script);
+  const std::vector<ScriptFrame> played = ParseOk(script);
   const std::string rows = PlayFrames(played, "game.rec");
   const std::string recording = ReadFileBytes("game.rec");
-  EXPECT_EQ(PlayFrames(Parse(recording)), rows);
+  EXPECT_EQ(PlayFrames(ParseOk(recording)), rows);
   const std::vector<std::string> lines = Lines(recording);
   ASSERT_EQ(lines.size(), 1 + played.size());
   EXPECT_EQ(lines[1], "1 1 1/0/1") << "unused outside Holding, still kept";
@@ -133,7 +124,7 @@ TEST(Recording, HeaderGivesBackTheRecordAsItWasAtStartUp) {
     const std::string header = RecordingHeader();
     EXPECT_NE(header.find("# version: "), std::string::npos) << header;
     EXPECT_NE(header.find("# date: 20"), std::string::npos) << header;
-    EXPECT_TRUE(Parse(header).empty()) << c.name << ": comments only";
+    EXPECT_TRUE(ParseOk(header).empty()) << c.name << ": comments only";
     bool exists = true;
     unsigned char bytes[12] = {};
     std::string error;
@@ -194,27 +185,6 @@ TEST(Recording, TheGameRefusesAnUnwritableFileWithStatusTwo) {
   EXPECT_TRUE(run.err.starts_with("pelora: --record needs a FILE\nusage: ")) << run.err;
   EXPECT_FALSE(std::ifstream("Log.txt").good()) << "the kit never started";
 }
-
-#ifndef _WIN32
-// An environment variable set for one test, put back after it.
-struct SetEnv {
-  SetEnv(const char* variable, const std::string& value) : name(variable) {
-    if (const char* old = std::getenv(name)) previous = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~SetEnv() {
-    if (previous) {
-      setenv(name, previous->c_str(), 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  SetEnv(const SetEnv&) = delete;
-  SetEnv& operator=(const SetEnv&) = delete;
-  const char* name;
-  std::optional<std::string> previous;
-};
-#endif
 
 // A second copy started while the first runs (and records) is refused by
 // the one-copy lock; the first copy's recording must come through whole,

@@ -15,14 +15,6 @@
 
 namespace {
 
-std::vector<ScriptFrame> ParseOk(const std::string& text) {
-  std::vector<ScriptFrame> frames;
-  ScriptError error;
-  EXPECT_TRUE(ParseScript(text, &frames, &error))
-      << "line " << error.line << ": " << error.message;
-  return frames;
-}
-
 void ExpectFrame(const ScriptFrame& frame, int x, int y, int buttons, bool shot,
                  const char* label) {
   EXPECT_EQ(frame.x, x) << label;

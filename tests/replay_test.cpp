@@ -13,7 +13,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -331,25 +330,6 @@ TEST(Replay, SaveFromHeaderSetsUpTheRecordOrRefuses) {
 }
 
 #ifndef _WIN32  // the install is made by the host's cmake
-// An environment variable set for one test, put back after it.
-struct SetEnv {
-  SetEnv(const char* variable, const std::string& value) : name(variable) {
-    if (const char* old = std::getenv(name)) previous = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~SetEnv() {
-    if (previous) {
-      setenv(name, previous->c_str(), 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  SetEnv(const SetEnv&) = delete;
-  SetEnv& operator=(const SetEnv&) = delete;
-  const char* name;
-  std::optional<std::string> previous;
-};
-
 // Installed and started away from picture/, the tool draws with the
 // installed pictures but keeps savedata.dat and Log.txt in its working
 // folder: the player's own record and log, in the per-user folder, are

@@ -191,3 +191,26 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+
+std::vector<ScriptFrame> ParseOk(const std::string& text) {
+  std::vector<ScriptFrame> frames;
+  ScriptError error;
+  EXPECT_TRUE(ParseScript(text, &frames, &error))
+      << "line " << error.line << ": " << error.message;
+  return frames;
+}
+
+#ifndef _WIN32
+SetEnv::SetEnv(const char* variable, const std::string& value) : name(variable) {
+  if (const char* old = std::getenv(name)) previous = old;
+  setenv(name, value.c_str(), 1);
+}
+
+SetEnv::~SetEnv() {
+  if (previous) {
+    setenv(name, previous->c_str(), 1);
+  } else {
+    unsetenv(name);
+  }
+}
+#endif

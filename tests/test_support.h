@@ -1,8 +1,11 @@
 // Shared by the tests: scratch folders and small files.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "replay_script.h"
 
 // Makes a fresh empty folder under the system's temp folder and changes the
 // working directory into it; the destructor goes back and removes it.
@@ -39,3 +42,19 @@ std::vector<std::string> Lines(const std::string& text);
 // `cmake --install` of this build into prefix, an absolute folder: the game
 // as a player installs it. false after a test failure.
 bool InstallBuildInto(const std::string& prefix);
+
+// The frames of a script that must parse; a fault fails the test with its
+// line and message.
+std::vector<ScriptFrame> ParseOk(const std::string& text);
+
+#ifndef _WIN32
+// An environment variable set for one test, put back after it.
+struct SetEnv {
+  SetEnv(const char* variable, const std::string& value);
+  ~SetEnv();
+  SetEnv(const SetEnv&) = delete;
+  SetEnv& operator=(const SetEnv&) = delete;
+  const char* name;
+  std::optional<std::string> previous;
+};
+#endif
