@@ -17,9 +17,6 @@ void HeadlessSetScript(std::vector<ScriptFrame> frames, std::string shot_dir);
 // For tests of single rules: what the mouse reads until the next call
 // (every button reading the same).
 void HeadlessSetMouse(int x, int y, int buttons);
-// For tests of single rules: the next ReadMouseButtons calls report these,
-// one each, before falling back to the mouse set above.
-void HeadlessQueueButtonReadings(const std::vector<int>& readings);
 // The number of the frame in progress, from 1; 0 before the first.
 int HeadlessFrameNumber();
 // The back buffer as presented last.

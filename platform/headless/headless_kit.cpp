@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <utility>
 
 #include "core/kit_core.h"
@@ -25,7 +24,6 @@ ScriptFrame current;  // the frame in progress, or the mouse a test has set
 int button_readings = 0;  // ReadMouseButtons calls in the current frame
 int frame_number = 0;
 bool end_logged = false;
-std::deque<int> queued_buttons;  // readings a test wants before the frame's
 
 // The program's own name, for its messages on stderr.
 const char* ProgramName() {
@@ -79,11 +77,6 @@ void HeadlessSetMouse(int x, int y, int buttons) {
   current.buttons = buttons;
   current.later_count = 0;
   button_readings = 0;
-  queued_buttons.clear();
-}
-
-void HeadlessQueueButtonReadings(const std::vector<int>& readings) {
-  queued_buttons.assign(readings.begin(), readings.end());
 }
 
 int HeadlessFrameNumber() { return frame_number; }
@@ -152,13 +145,7 @@ int ReadMousePosition(int* x, int* y) {
 }
 
 int ReadMouseButtons() {
-  int buttons = 0;
-  if (queued_buttons.empty()) {
-    buttons = ScriptFrameReading(current, button_readings++);
-  } else {
-    buttons = queued_buttons.front();
-    queued_buttons.pop_front();
-  }
+  const int buttons = ScriptFrameReading(current, button_readings++);
   KitRecordButtons(buttons);
   return buttons;
 }

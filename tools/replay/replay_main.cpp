@@ -45,7 +45,7 @@ constexpr char kHelp[] =
     "           the side buttons, added up\n"
     "  /B2/B3   the frame's second and third button readings, where they "
     "differ\n"
-    "           (the rules read the buttons up to three times a frame)\n"
+    "           (the game reads the buttons three times a frame)\n"
     "  shot     with --shots, save the frame's picture as "
     "DIR/frame-NNNNN.png\n"
     "Blank lines and lines starting with # are skipped; a # word after a "

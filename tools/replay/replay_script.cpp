@@ -77,7 +77,7 @@ bool ParseReadings(std::string_view word, ScriptFrame* frame,
     const std::size_t slash = std::min(word.find('/'), word.size());
     if (count == kMaxButtonReadings) {
       *message = "more than 3 button readings in " + Quote(word) +
-                 " (the rules read the buttons at most three times a frame)";
+                 " (the game reads the buttons three times a frame)";
       return false;
     }
     if (!ParseReading(word.substr(0, slash), kNames[count], &readings[count],
