@@ -159,6 +159,11 @@ fallback_font() {
 # with Linux among them); then the zip's own pelora.exe plays on an X display.
 run_tests() {
   ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$jobs"
+  # Wine's desktop process, started by the tests without a display, would
+  # stay with the prefix's server and refuse the game a window: a fresh
+  # server, so that the window check's first program starts it on Xvfb.
+  wine_down
+  "$wineserver" -p </dev/null >/dev/null 2>&1 || true
   make_zip
   rm -rf "$build/unzipped"
   mkdir -p "$build/unzipped"
