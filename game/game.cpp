@@ -37,8 +37,12 @@ void RunFrame(Game& game) {
   if (StepThrow(game.throw_state, game.record, game.input)) {
     SaveHighScore(game.record);
   }
+  const size_t sounds_before = game.sound.log.size();
   MixSoundFrame(game.sound, CueSounds(before, game.throw_state, game.record,
                                       game.sound_memory));
+  for (size_t i = sounds_before; i < game.sound.log.size(); ++i) {
+    NoteSoundStarted(SoundName(game.sound.log[i].sound));
+  }
   QueueSound(game.sound.samples, kFrameSamples);
   FollowCamera(game.throw_state);
   DrawScene(game.throw_state, game.assets);

@@ -10,7 +10,41 @@ namespace {
 constexpr char kSettingsFile[] = "settings.txt";
 bool start_muted = false;  // --mute: this run only
 bool muted = false;
+
+bool RecallFromFile(bool* remembered) {
+  unsigned char bytes[256];
+  std::size_t got = 0;
+  FileError error;
+  const std::string path = UserFilePath(kSettingsFile);
+  const int status = ReadFileStart(path.c_str(), bytes, sizeof bytes, got, error);
+  if (status > 0) return false;
+  if (status < 0) {
+    KitLog("cannot read %s: %s; the sound is on", path.c_str(), error.message.c_str());
+    return false;
+  }
+  std::string reason;
+  if (!ReadMuteSetting(std::string(reinterpret_cast<const char*>(bytes), got), remembered,
+                       &reason)) {
+    KitLog("%s: %s; the sound is on", path.c_str(), reason.c_str());
+    return false;
+  }
+  return true;
+}
+
+void RememberInFile(bool value) {
+  const std::string text = WriteMuteSetting(value);
+  const std::string path = UserFilePath(kSettingsFile);
+  FileError error;
+  if (ReplaceWholeFile(path.c_str(), reinterpret_cast<const unsigned char*>(text.data()),
+                       text.size(), error) != 0 && !error.replaced) {
+    KitLog("cannot remember the mute in %s: %s", path.c_str(), error.message.c_str());
+  }
+}
+
+MuteStore store{RecallFromFile, RememberInFile};
 }  // namespace
+
+void UseMuteStore(MuteStore chosen) { store = chosen; }
 
 bool ReadMuteSetting(const std::string& text, bool* result, std::string* reason) {
   size_t start = 0;
@@ -36,22 +70,8 @@ bool ReadMuteSetting(const std::string& text, bool* result, std::string* reason)
 std::string WriteMuteSetting(bool value) { return value ? "mute=1\n" : "mute=0\n"; }
 
 void LoadSoundSettings() {
-  unsigned char bytes[256];
-  std::size_t got = 0;
-  FileError error;
-  const std::string path = UserFilePath(kSettingsFile);
   bool remembered = false;
-  const int status = ReadFileStart(path.c_str(), bytes, sizeof bytes, got, error);
-  if (status == 0) {
-    std::string reason;
-    if (!ReadMuteSetting(std::string(reinterpret_cast<const char*>(bytes), got),
-                         &remembered, &reason)) {
-      KitLog("%s: %s; the sound is on", path.c_str(), reason.c_str());
-      remembered = false;
-    }
-  } else if (status < 0) {
-    KitLog("cannot read %s: %s; the sound is on", path.c_str(), error.message.c_str());
-  }
+  if (!store.recall(&remembered)) remembered = false;
   muted = start_muted || remembered;
   KitLog("sound %s%s", muted ? "muted" : "on",
          start_muted ? " (--mute, for this run)" : "");
@@ -69,13 +89,7 @@ int SoundMuted() { return muted ? 1 : 0; }
 
 int ToggleSoundMuted() {
   muted = !muted;
-  const std::string text = WriteMuteSetting(muted);
-  const std::string path = UserFilePath(kSettingsFile);
-  FileError error;
-  if (ReplaceWholeFile(path.c_str(), reinterpret_cast<const unsigned char*>(text.data()),
-                       text.size(), error) != 0 && !error.replaced) {
-    KitLog("cannot remember the mute in %s: %s", path.c_str(), error.message.c_str());
-  }
+  store.remember(muted);
   KitLog("sound %s", muted ? "muted" : "on");
   return muted ? 1 : 0;
 }

@@ -11,6 +11,15 @@
 bool ReadMuteSetting(const std::string& text, bool* muted, std::string* reason);
 std::string WriteMuteSetting(bool muted);
 
+// Where the choice is remembered: by default settings.txt; the browser
+// keeps it in its own storage. recall: true with the choice, false for
+// none (sound on).
+struct MuteStore {
+  bool (*recall)(bool* muted) = nullptr;
+  void (*remember)(bool muted) = nullptr;
+};
+void UseMuteStore(MuteStore store);
+
 // At start-up, once the file places are settled and the log is open: the
 // remembered choice, unless SetSoundStartMuted asked for a muted run. A
 // missing or unreadable file means sound on (said in the log).

@@ -77,3 +77,5 @@ int QueueSound(const std::int16_t* samples, int count) {
   SDL_UnlockAudioDevice(playing->audio_device);
   return 0;
 }
+
+void NoteSoundStarted(const char*) {}

@@ -153,3 +153,4 @@ int ReadMouseButtons() {
 
 // pelora-replay takes the samples from the game itself (--audio).
 int QueueSound(const std::int16_t*, int) { return 0; }
+void NoteSoundStarted(const char*) {}

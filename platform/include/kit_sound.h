@@ -13,6 +13,10 @@ constexpr int kKitSoundRate = 48000;  // mono, signed 16-bit
 // keeps nothing. Returns 0.
 int QueueSound(const std::int16_t* samples, int count);
 
+// Each sound the mixer starts, by name, as it starts: the page counts them
+// (a headless browser may never let its sound be heard). Others ignore it.
+void NoteSoundStarted(const char* name);
+
 // Before StartKit (pelora --mute): 1 starts muted for this run only, without
 // changing the remembered choice.
 int SetSoundStartMuted(int muted);
