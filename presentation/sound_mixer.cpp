@@ -87,7 +87,7 @@ int PlayFanfare(Voice& v) {
   v.phase[1] += Step(kFanfareHz[note] * 3);
   // A little of the third harmonic for a brassy edge.
   const int tone = Sine(v.phase[0]) + Sine(v.phase[1]) / 4;
-  return Scale(tone, Scale(5200, Envelope(age, 4 * kMs, length)));
+  return Scale(tone, Scale(7000, Envelope(age, 4 * kMs, length)));
 }
 
 // One sample of a one-shot voice; false once it has ended.
