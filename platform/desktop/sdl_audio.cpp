@@ -8,10 +8,11 @@
 
 namespace {
 
-// 512 samples (about 11 ms) a device buffer and at most 50 ms queued: an
-// event is heard well within a few frames.
+// 512 samples (about 11 ms) a device buffer and at most 2000 samples
+// (about 42 ms, two frames and a half, for the two steps a refresh may run)
+// queued: an event is heard within about 50 ms.
 constexpr int kDeviceSamples = 512;
-constexpr int kQueueSamples = kKitSoundRate / 20;
+constexpr int kQueueSamples = 2000;
 
 SdlKit* playing = nullptr;  // the kit whose samples QueueSound takes
 

@@ -3,12 +3,12 @@
 // context is made at the first press, as browsers require; an AudioWorklet
 // plays where the page is a secure context, a ScriptProcessorNode elsewhere.
 
-// The queue between the frames and the audio thread: at most 50 ms kept
-// (older samples dropped), a 5 ms fade out when it runs dry, is paused or
+// The queue between the frames and the audio thread: at most about 42 ms
+// kept (older samples dropped), a 5 ms fade out when it runs dry, is paused or
 // muted, and back in when samples come again. Its source is also the
 // worklet's, so both outputs behave alike.
 function PeloraSoundQueue() {
-  var capacity = 2400;
+  var capacity = 2000;
   var fade = 1 / 240;
   var chunks = [];
   var offset = 0;    // into chunks[0]
@@ -22,7 +22,7 @@ function PeloraSoundQueue() {
     muted = mute;
     chunks.push(samples);
     count += samples.length;
-    while (count - chunks[0].length + offset >= capacity && chunks.length > 1) {
+    while (count > capacity && chunks.length > 1) {
       count -= chunks[0].length - offset;
       chunks.shift();
       offset = 0;
