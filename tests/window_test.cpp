@@ -716,12 +716,20 @@ TEST_F(WindowTest, TheFallIsHeardAndMIsRemembered) {
   const std::string raw = dir.path + "/sound.raw";
   SetEnv driver("SDL_AUDIODRIVER", "disk");
   SetEnv file("SDL_DISKAUDIOFILE", raw);
+  const std::string log_path = dir.path + "/Log.txt";
   const auto play = [&](std::vector<std::string> args, bool press_m) {
+    std::remove(log_path.c_str());
     Program& game = Start(kGame, dir.path, false, true, std::move(args));
     Window window = AwaitWindow(game.pid);
     if (window == 0) {
       ADD_FAILURE() << "no window: " << ReadFileBytes(dir.path + "/stderr.txt");
       return;
+    }
+    // The game's start-up over (its last line), so the click is a frame's.
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (ReadFileBytes(log_path).find("high score") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(20ms);
     }
     int x = 0, y = 0;
     WindowOrigin(window, x, y);
@@ -753,7 +761,7 @@ TEST_F(WindowTest, TheFallIsHeardAndMIsRemembered) {
   };
 
   play({}, false);
-  const std::string log = ReadFileBytes(dir.path + "/Log.txt");
+  const std::string log = ReadFileBytes(log_path);
   EXPECT_NE(log.find("sound through the disk audio driver: 48000 Hz"), std::string::npos) << log;
   EXPECT_GT(loudest(), 1000) << "the fall was not heard";
 
@@ -761,7 +769,7 @@ TEST_F(WindowTest, TheFallIsHeardAndMIsRemembered) {
   EXPECT_EQ(ReadFileBytes(dir.path + "/settings.txt"), "mute=1\n");
 
   play({}, false);
-  EXPECT_NE(ReadFileBytes(dir.path + "/Log.txt").find("sound muted"), std::string::npos);
+  EXPECT_NE(ReadFileBytes(log_path).find("sound muted"), std::string::npos);
   EXPECT_EQ(loudest(), 0) << "heard while muted";
 
   WriteFileBytes(dir.path + "/settings.txt", "mute=0\n");
