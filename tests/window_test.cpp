@@ -776,6 +776,15 @@ TEST_F(WindowTest, TheFallIsHeardAndMIsRemembered) {
   play({"--mute"}, false);
   EXPECT_EQ(loudest(), 0) << "heard with --mute";
   EXPECT_EQ(ReadFileBytes(dir.path + "/settings.txt"), "mute=0\n");
+
+  // No sound to be had: the game plays silently and says so once.
+  SetEnv no_driver("SDL_AUDIODRIVER", "no-such-driver");
+  play({}, false);
+  const std::string silent_log = ReadFileBytes(log_path);
+  const size_t said = silent_log.find("\nno sound: ");
+  EXPECT_NE(said, std::string::npos) << silent_log;
+  EXPECT_EQ(silent_log.find("\nno sound: ", said + 1), std::string::npos) << silent_log;
+  EXPECT_NE(silent_log.find("kit started"), std::string::npos) << silent_log;
 }
 
 struct RecordedState {
