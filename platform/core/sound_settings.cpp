@@ -1,6 +1,6 @@
 #include "core/sound_settings.h"
 
-#include <cstring>
+#include <cstddef>
 
 #include "kit_files.h"
 #include "kit_log.h"
