@@ -708,6 +708,85 @@ TEST_F(WindowTest, TheScreenSaverIsHeldOffOnlyWhileTheGameHasTheFocus) {
 
 // The game's state as the recording so far says it is: the recording
 // replayed in a folder of its own, its last row split into fields.
+// The sound through SDL's disk driver, which writes what a device would
+// play: the click that lets the fruit fall is heard; M mutes, the choice is
+// remembered beside savedata.dat, and --mute mutes one run without it.
+TEST_F(WindowTest, TheFallIsHeardAndMIsRemembered) {
+  CopyGamePictures();
+  const std::string raw = dir.path + "/sound.raw";
+  SetEnv driver("SDL_AUDIODRIVER", "disk");
+  SetEnv file("SDL_DISKAUDIOFILE", raw);
+  const std::string log_path = dir.path + "/Log.txt";
+  const auto play = [&](std::vector<std::string> args, bool press_m) {
+    std::remove(log_path.c_str());
+    Program& game = Start(kGame, dir.path, false, true, std::move(args));
+    Window window = AwaitWindow(game.pid);
+    if (window == 0) {
+      ADD_FAILURE() << "no window: " << ReadFileBytes(dir.path + "/stderr.txt");
+      return;
+    }
+    // The game's start-up over (its last line), so the click is a frame's.
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (ReadFileBytes(log_path).find("high score") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(20ms);
+    }
+    int x = 0, y = 0;
+    WindowOrigin(window, x, y);
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    XTestFakeMotionEvent(display, DefaultScreen(display), x + 320, y + 240, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(500ms);  // SDL settles focus changes late
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    if (press_m) {
+      const KeyCode m = XKeysymToKeycode(display, XK_m);
+      XTestFakeKeyEvent(display, m, True, CurrentTime);
+      XTestFakeKeyEvent(display, m, False, CurrentTime);
+    }
+    XSync(display, False);
+    std::this_thread::sleep_for(1s);
+    SendDeleteWindow(window);
+    EXPECT_EQ(AwaitExit(game), 0);
+  };
+  const auto loudest = [&] {
+    const std::string bytes = ReadFileBytes(raw);
+    int peak = 0;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+      const int value = static_cast<std::int16_t>(
+          static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
+      peak = std::max(peak, std::abs(value));
+    }
+    return peak;
+  };
+
+  play({}, false);
+  const std::string log = ReadFileBytes(log_path);
+  EXPECT_NE(log.find("sound through the disk audio driver: 48000 Hz"), std::string::npos) << log;
+  EXPECT_GT(loudest(), 1000) << "the fall was not heard";
+
+  play({}, true);
+  EXPECT_EQ(ReadFileBytes(dir.path + "/settings.txt"), "mute=1\n");
+
+  play({}, false);
+  EXPECT_NE(ReadFileBytes(log_path).find("sound muted"), std::string::npos);
+  EXPECT_EQ(loudest(), 0) << "heard while muted";
+
+  WriteFileBytes(dir.path + "/settings.txt", "mute=0\n");
+  play({"--mute"}, false);
+  EXPECT_EQ(loudest(), 0) << "heard with --mute";
+  EXPECT_EQ(ReadFileBytes(dir.path + "/settings.txt"), "mute=0\n");
+
+  // No sound to be had: the game plays silently and says so once.
+  SetEnv no_driver("SDL_AUDIODRIVER", "no-such-driver");
+  play({}, false);
+  const std::string silent_log = ReadFileBytes(log_path);
+  const size_t said = silent_log.find("\nno sound: ");
+  EXPECT_NE(said, std::string::npos) << silent_log;
+  EXPECT_EQ(silent_log.find("\nno sound: ", said + 1), std::string::npos) << silent_log;
+  EXPECT_NE(silent_log.find("kit started"), std::string::npos) << silent_log;
+}
+
 struct RecordedState {
   std::string phase;
   double fruit_y = 0;

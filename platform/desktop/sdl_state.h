@@ -7,6 +7,7 @@
 #include "core/screen_fit.h"
 #include "core/step_pacing.h"
 #include "core/single_instance.h"
+#include "core/sound_queue.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -42,4 +43,7 @@ struct SdlKit {
   int scale = 1;        // the window's client area is 640 x 480 times this
   ScreenFit fit;        // where the last frame went in the window
   FramePacing pacing;
+  std::uint32_t audio_device = 0;  // SDL's id; 0: no sound
+  bool audio_up = false;
+  SoundQueue sound_queue;  // locked with the device: its thread drains it
 };

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "web_audio.h"
 #include "web_loop.h"
 #include "web_page.h"
 #include "core/back_buffer.h"
@@ -160,6 +161,7 @@ int StartKit() {
   emscripten_set_canvas_element_size(kCanvas, kScreenWidth, kScreenHeight);
   WebPagePut(kit.rgba.data(), kScreenWidth, kScreenHeight, 0, 0);  // black
   ListenToPage();
+  WebAudioStart();
   kit.started = true;
   KitLog("kit started: canvas %dx%d, page %s, %s", kScreenWidth, kScreenHeight,
          kit.visible ? "shown" : "hidden", kit.focused ? "focused" : "not focused");
