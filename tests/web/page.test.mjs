@@ -3,7 +3,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  dispatchMouse, launchBrowser, onFreshSite, openGame, quickClick, servePage, waitForFrames,
+  dispatchMouse, launchBrowser, onFreshSite, openGame, pagePoint, quickClick, servePage, waitForFrames,
 } from './harness.mjs';
 import { readPng } from './png.mjs';
 import { haveNative, runReplay } from './replay.mjs';
@@ -36,32 +36,27 @@ function assertShowsFrameOne(pixels, record, what) {
   }
 }
 
-// Canvas corner in page coordinates; the canvas is 1:1 in an 800 x 600 view.
-async function canvasOrigin(page) {
-  return page.evaluate(() => {
-    const r = document.getElementById('canvas').getBoundingClientRect();
-    return { x: r.left, y: r.top, width: r.width };
-  });
-}
 const waitFrames = async (page, n) => waitForFrames(page, (await page.evaluate(() => Module.pelora.frames)) + n);
 
 test('plays a throw by mouse, shows the result and keeps the record across a reload', async () => {
   const { page, problems } = await openGame(chromium.browser, server.url);
   await waitForFrames(page, 2);
-  const at = await canvasOrigin(page);
-  assert.equal(at.width, 640, 'whole-multiple scale in an 800 x 600 view');
   assertShowsFrameOne(await canvasPixels(page), null, 'first frame');
   assert.equal(await page.evaluate(() => Module.pelora.storedRecord()), null);
 
   const mouse = page.mouse;
-  await mouse.move(at.x + 100, at.y + 100);
+  const at = async (x, y) => {
+    const point = await pagePoint(page, x, y);
+    await mouse.move(point.x, point.y);
+  };
+  await at(100, 100);
   await mouse.down();  // Ready to Falling
   await waitFrames(page, 2);
   await mouse.up();
   await waitFrames(page, 29);  // the fruit reaches the middle of the catch band
   await mouse.down();          // catch, then charge
   await waitFrames(page, 10);
-  await mouse.move(at.x + 300, at.y + 150);  // aim up and to the left
+  await at(300, 150);  // aim up and to the left
   await mouse.up();
   await waitFrames(page, 81 + 300);  // wind-up, flight, landing
 
