@@ -58,34 +58,28 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     canvas.classList.toggle('smooth', fit.smooth);
   }
 
-  // The stage in device pixels: exact where the browser says so, else its
-  // CSS size at the current ratio.
-  function fitStage(entry) {
+  // The stage in device pixels: its CSS size at the current ratio. (The
+  // browser's own count of its device pixels ignores an emulated ratio.)
+  function fitStage() {
     var ratio = window.devicePixelRatio || 1;
-    var box = entry && entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
-    if (box) {
-      placeCanvas(box.inlineSize, box.blockSize);
-    } else {
-      placeCanvas(Math.round(stage.clientWidth * ratio), Math.round(stage.clientHeight * ratio));
-    }
+    var box = stage.getBoundingClientRect();
+    placeCanvas(Math.round(box.width * ratio), Math.round(box.height * ratio));
   }
-  if (typeof ResizeObserver === 'function') {
-    new ResizeObserver(function (entries) { fitStage(entries[0]); }).observe(stage);
-  }
+  if (typeof ResizeObserver === 'function') new ResizeObserver(fitStage).observe(stage);
   // A new ratio (zoom, a move to another screen) need not change the CSS
   // size, so it is watched by itself.
   (function watchRatio() {
     if (!window.matchMedia) return;
     var query = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
     var changed = function () {
-      fitStage(null);
+      fitStage();
       watchRatio();
     };
     if (query.addEventListener) query.addEventListener('change', changed, { once: true });
   })();
-  window.addEventListener('resize', function () { fitStage(null); });
-  window.addEventListener('orientationchange', function () { fitStage(null); });
-  fitStage(null);
+  window.addEventListener('resize', function () { fitStage(); });
+  window.addEventListener('orientationchange', function () { fitStage(); });
+  fitStage();
 
   // The pointer and the keys, as the game reads them: the position in
   // back-buffer pixels, the buttons held (the kit's bits: 1 left, 2 right,

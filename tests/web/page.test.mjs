@@ -5,8 +5,7 @@ import assert from 'node:assert/strict';
 import {
   dispatchMouse, launchBrowser, onFreshSite, openGame, pagePoint, quickClick, servePage, waitForFrames,
 } from './harness.mjs';
-import { readPng } from './png.mjs';
-import { haveNative, runReplay } from './replay.mjs';
+import { assertShowsFrameOne, canvasPixels } from './shown.mjs';
 
 let server;
 let chromium;
@@ -18,23 +17,6 @@ after(async () => {
   await chromium?.close();
   await server?.close();
 });
-
-const canvasPixels = (page) => page.evaluate(() => {
-  const canvas = document.getElementById('canvas');
-  return Array.from(canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data);
-});
-
-// The replays' shots of frame 1 with the given record, pixel for pixel: the
-// wasm tool's (the page's face), and the native one's (the installed face).
-function assertShowsFrameOne(pixels, record, what) {
-  for (const kind of haveNative ? ['wasm', 'native'] : ['wasm']) {
-    const shot = readPng(runReplay(kind, '0 0 0 shot\n', { record, shots: true }).shot(1));
-    assert.equal(pixels.length, shot.rgba.length, what);
-    let differing = 0;
-    for (let i = 0; i < pixels.length; i++) differing += pixels[i] !== shot.rgba[i];
-    assert.equal(differing, 0, `${what}: ${differing} bytes differ from the ${kind} replay's shot`);
-  }
-}
 
 const waitFrames = async (page, n) => waitForFrames(page, (await page.evaluate(() => Module.pelora.frames)) + n);
 
