@@ -125,7 +125,9 @@ var Module = typeof Module !== 'undefined' ? Module : {};
 
   stage.addEventListener('pointerdown', function (event) {
     if (!event.isPrimary) return;
-    event.preventDefault();
+    // Not cancelled: Chromium lets a frame see the release outside it only
+    // when the press's own default went ahead (user-select and touch-action
+    // keep it from selecting or scrolling).
     takeFocus();
     // Every event of the press comes here until it ends, wherever the
     // pointer goes: past the page's or an embedding frame's edge too.

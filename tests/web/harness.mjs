@@ -76,7 +76,8 @@ export const browserKinds = Object.keys(executables).filter((kind) => {
   return false;
 });
 
-export async function launchBrowser(kind = 'chromium') {
+// oneProcess: Chromium keeps frames of other sites in their page's process.
+export async function launchBrowser(kind = 'chromium', { oneProcess = false } = {}) {
   if (kind === 'firefox') {
     // Firefox through WebDriver BiDi: no Chrome DevTools sessions there.
     const browser = await puppeteer.launch({
@@ -96,6 +97,7 @@ export async function launchBrowser(kind = 'chromium') {
       '--no-sandbox', '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
       '--disable-background-networking', '--disable-component-update', '--disable-sync',
       '--window-size=800,600',
+      ...(oneProcess ? ['--disable-site-isolation-trials', '--disable-features=IsolateOrigins,site-per-process'] : []),
     ],
   });
   return {
@@ -136,15 +138,11 @@ export async function openGame(browser, url, { beforeLoad, viewport = { width: 8
 }
 
 // Page coordinates of the middle of back-buffer pixel (x, y), in the page
-// or frame the game is in, as the page's own layout places it.
+// or frame the game is in, by where the canvas is.
 export async function pagePoint(frame, x, y) {
   return frame.evaluate((x, y) => {
-    const { ratio, fit } = Module.peloraPage.layout();
-    const r = document.getElementById('stage').getBoundingClientRect();
-    return {
-      x: r.left + (fit.left + (x + 0.5) * fit.width / 640) / ratio,
-      y: r.top + (fit.top + (y + 0.5) * fit.height / 480) / ratio,
-    };
+    const r = document.getElementById('canvas').getBoundingClientRect();
+    return { x: r.left + (x + 0.5) * r.width / 640, y: r.top + (y + 0.5) * r.height / 480 };
   }, x, y);
 }
 
@@ -167,15 +165,14 @@ export async function dispatchMouse(page, plan, pointerType = 'mouse') {
     const start = Module.pelora.frames;
     let next = 0;
     function tick() {
-      const { ratio, fit } = Module.peloraPage.layout();
-      const r = document.getElementById('stage').getBoundingClientRect();
+      const r = canvas.getBoundingClientRect();
       while (next < plan.length && Module.pelora.frames >= start + plan[next].frame) {
         for (const [type, x, y, button, buttons] of plan[next].events) {
           // Pointer events go to the element under the pointer, then bubble.
           canvas.dispatchEvent(new PointerEvent(type.replace('mouse', 'pointer'), {
             bubbles: true, cancelable: true, composed: true, pointerId: 1, isPrimary: true, pointerType,
-            clientX: r.left + (fit.left + (x + 0.5) * fit.width / 640) / ratio,
-            clientY: r.top + (fit.top + (y + 0.5) * fit.height / 480) / ratio,
+            clientX: r.left + (x + 0.5) * r.width / 640,
+            clientY: r.top + (y + 0.5) * r.height / 480,
             button: type === 'mousemove' ? -1 : button, buttons,
           }));
         }
@@ -189,3 +186,37 @@ export async function dispatchMouse(page, plan, pointerType = 'mouse') {
 
 // A left click whose press and release go between the same two steps.
 export const quickClick = (x, y) => [['mousedown', x, y, 0, 1], ['mouseup', x, y, 0, 0]];
+
+// Whole throw: the fall started, caught in the band and charged for 10
+// steps, let go, then a second press drags the aim up and to the left
+// during the wind-up; the landing saves the record. The browser's own
+// input takes a few frames to arrive, so the catch is timed from the step
+// at which the first press arrived.
+export async function playThrow(frame, { press, release, move }) {
+  const steps = () => frame.evaluate(() => Module.pelora.frames);
+  const waitUntil = (n) => frame.waitForFunction((n) => Module.pelora.frames >= n, { timeout: 20000, polling: 10 }, n);
+  await frame.evaluate(() => {
+    window.pressedAt = [];
+    const note = () => window.pressedAt.push(Module.pelora.frames);
+    document.addEventListener('pointerdown', note, true);
+    document.addEventListener('keydown', (event) => { if (!event.repeat) note(); }, true);
+  });
+  await press(100, 100);
+  const started = await frame.evaluate(() => window.pressedAt[0]);
+  await waitUntil(started + 2);
+  await release(100, 100);
+  // The fall starts on the next step and passes the band 31 to 37 steps
+  // after that.
+  await waitUntil(started + 31);
+  await press(100, 100);
+  await waitUntil((await steps()) + 10);
+  await release(100, 100);
+  await waitUntil((await steps()) + 5);
+  await press(600, 300);
+  await move(300, 150);
+  await waitUntil((await steps()) + 20);
+  await release(300, 150);
+  await frame.waitForFunction(() => Module.pelora.storedRecord() !== null, { timeout: 20000, polling: 50 });
+  const record = await frame.evaluate(() => Module.pelora.storedRecord());
+  return new DataView(Uint8Array.from(record).buffer).getFloat32(4, true);
+}

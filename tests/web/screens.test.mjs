@@ -4,7 +4,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  browserKinds, dispatchMouse, launchBrowser, openGame, pagePoint, servePage, waitForFrames,
+  browserKinds, dispatchMouse, launchBrowser, openGame, pagePoint, playThrow, servePage, waitForFrames,
 } from './harness.mjs';
 
 // Viewports in CSS pixels at a device pixel ratio, and the picture they get
@@ -26,40 +26,6 @@ const fits = [
 
 const viewportOf = ([width, height, deviceScaleFactor], touch = false) => (
   { width, height, deviceScaleFactor, hasTouch: touch, isMobile: touch });
-
-// Whole throw: the fall started, caught in the band and charged for 10
-// steps, let go, then a second press drags the aim up and to the left
-// during the wind-up; the landing saves the record. The browser's own
-// input takes a few frames to arrive, so the catch is timed from the step
-// at which the first press arrived.
-async function playThrow(frame, { press, release, move }) {
-  const steps = () => frame.evaluate(() => Module.pelora.frames);
-  const waitUntil = (n) => frame.waitForFunction((n) => Module.pelora.frames >= n, { timeout: 20000, polling: 10 }, n);
-  await frame.evaluate(() => {
-    window.pressedAt = [];
-    const note = () => window.pressedAt.push(Module.pelora.frames);
-    document.addEventListener('pointerdown', note, true);
-    document.addEventListener('keydown', (event) => { if (!event.repeat) note(); }, true);
-  });
-  await press(100, 100);
-  const started = await frame.evaluate(() => window.pressedAt[0]);
-  await waitUntil(started + 2);
-  await release(100, 100);
-  // The fall starts on the next step and passes the band 31 to 37 steps
-  // after that.
-  await waitUntil(started + 31);
-  await press(100, 100);
-  await waitUntil((await steps()) + 10);
-  await release(100, 100);
-  await waitUntil((await steps()) + 5);
-  await press(600, 300);
-  await move(300, 150);
-  await waitUntil((await steps()) + 20);
-  await release(300, 150);
-  await frame.waitForFunction(() => Module.pelora.storedRecord() !== null, { timeout: 20000, polling: 50 });
-  const record = await frame.evaluate(() => Module.pelora.storedRecord());
-  return new DataView(Uint8Array.from(record).buffer).getFloat32(4, true);
-}
 
 for (const kind of browserKinds) {
   describe(`in ${kind}`, () => {
