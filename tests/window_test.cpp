@@ -30,6 +30,7 @@
 // Xlib last: its macros (None, Bool, Status) clash with gtest's names.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #ifdef PELORA_HAVE_XSS
@@ -1131,6 +1132,76 @@ TEST_F(WindowTest, AClickBetweenTwoFramesStartsTheFallAndCatches) {
   EXPECT_EQ(await([](const GameFrame& f) { return f.phase != 2; }).phase, 3);
   SendDeleteWindow(window);
   EXPECT_EQ(AwaitExit(game), 0);
+}
+
+// Space is the left button: a tap between two frames starts the fall,
+// held it catches and charges, and its release throws. The key's repeats
+// while held change nothing (the display repeats held keys after 30 ms
+// here, every 15 ms, so they come while charging), and the recording has
+// the readings the game took, as for the mouse.
+TEST_F(WindowTest, SpaceStartsCatchesChargesAndThrowsAsTheLeftButton) {
+  unsigned repeat_delay = 0, repeat_interval = 0;
+  ASSERT_TRUE(XkbGetAutoRepeatRate(display, XkbUseCoreKbd, &repeat_delay, &repeat_interval));
+  struct KeyRepeat {
+    Display* display;
+    unsigned delay, interval;
+    ~KeyRepeat() {
+      XkbSetAutoRepeatRate(display, XkbUseCoreKbd, delay, interval);
+      XSync(display, False);
+    }
+  } restore{display, repeat_delay, repeat_interval};
+  XAutoRepeatOn(display);
+  XkbSetAutoRepeatRate(display, XkbUseCoreKbd, 30, 15);
+  CopyGamePictures();
+  Program& game = Start(PELORA_GAME_PROBE, dir.path, true, true, {"--record", "game.rec"});
+  Window window = AwaitWindow(game.pid);
+  ASSERT_NE(window, 0u) << ReadFileBytes(dir.path + "/stderr.txt");
+  XSetInputFocus(display, window, RevertToParent, CurrentTime);
+  XSync(display, False);
+  std::this_thread::sleep_for(500ms);  // SDL settles focus changes late
+  const KeyCode space = XKeysymToKeycode(display, XK_space);
+  const auto key = [&](bool down) {
+    XTestFakeKeyEvent(display, space, down ? True : False, CurrentTime);
+    XSync(display, False);
+  };
+  const auto await = [&](auto done) {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < deadline) {
+      const GameFrame frame = NextFrame(game.from_stdout);
+      if (frame.phase < 0) break;
+      if (done(frame)) return frame;
+    }
+    return GameFrame{};
+  };
+  ASSERT_EQ(await([](const GameFrame& f) { return f.phase == 0; }).phase, 0);
+  XTestFakeKeyEvent(display, space, True, CurrentTime);
+  XTestFakeKeyEvent(display, space, False, CurrentTime);
+  XSync(display, False);
+  ASSERT_EQ(await([](const GameFrame& f) { return f.phase != 0; }).phase, 1)
+      << "a tap of Space did not start the fall";
+
+  // Held from the top of the catch band, it catches a frame or two later.
+  // A pass the test was too slow for is tried again.
+  GameFrame caught;
+  for (int pass = 0; pass < 3 && caught.phase != 2; ++pass) {
+    const GameFrame above = await(
+        [](const GameFrame& f) { return f.phase == 1 && f.fruit_y >= 300 && f.fruit_y < 330; });
+    ASSERT_EQ(above.phase, 1) << "the fruit never came to the band";
+    key(true);
+    caught = await([](const GameFrame& f) { return f.phase != 1 || f.fruit_y < 0; });
+    if (caught.phase != 2) key(false);
+  }
+  ASSERT_EQ(caught.phase, 2) << "Space held did not catch";
+  const GameFrame charged = await([](const GameFrame& f) { return f.phase != 2 || f.power >= 8; });
+  ASSERT_EQ(charged.phase, 2) << "no charging while Space is held";
+  key(false);
+  EXPECT_EQ(await([](const GameFrame& f) { return f.phase != 2; }).phase, 3)
+      << "releasing Space did not start the wind-up";
+  SendDeleteWindow(window);
+  EXPECT_EQ(AwaitExit(game), 0);
+  // No mouse button was touched: the left button's readings are Space's.
+  const std::string recording = ReadFileBytes(dir.path + "/game.rec");
+  EXPECT_NE(recording.find(" 1\n"), std::string::npos) << "Space is not in the recording";
 }
 
 // Full screen where a window manager gives it: the picture fills the
