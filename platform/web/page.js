@@ -15,40 +15,29 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   var build = meta && /^[0-9a-f]+$/.test(meta.content) ? meta.content : '';
   var versioned = function (file) { return build ? file + '?v=' + build : file; };
 
-  // The largest picture that fits width x height device pixels, centred: a
-  // whole multiple of 640 x 480, drawn with square pixels, where it fills at
-  // least 90 % of the side that limits; otherwise the exact 4:3 fit, scaled
-  // smoothly (the art is painted, so it suffers less from that than from
-  // wide bars).
+  // Where the picture goes on width x height device pixels, by the rule the
+  // desktop's full screen follows (core/screen_fit.h), asked of the game;
+  // null until the game is there (the canvas is hidden until then).
   function fitRule(width, height) {
-    if (Module.peloraFit) return Module.peloraFit(width, height);
-    var exact = Math.min(width / kWidth, height / kHeight);
-    var whole = Math.floor(exact);
-    var fit = { width: 0, height: 0, smooth: false };
-    if (whole >= 1 && whole >= 0.9 * exact) {
-      fit.width = kWidth * whole;
-      fit.height = kHeight * whole;
-    } else if (width * kHeight <= height * kWidth) {
-      fit.width = width;
-      fit.height = Math.round(width * kHeight / kWidth);
-      fit.smooth = true;
-    } else {
-      fit.height = height;
-      fit.width = Math.round(height * kWidth / kHeight);
-      fit.smooth = true;
-    }
-    fit.left = Math.floor((width - fit.width) / 2);
-    fit.top = Math.floor((height - fit.height) / 2);
-    return fit;
+    if (!Module.calledRun || !Module._pelora_fit) return null;
+    var i = Module._pelora_fit(width, height) >> 2;
+    return {
+      left: HEAP32[i], top: HEAP32[i + 1], width: HEAP32[i + 2], height: HEAP32[i + 3],
+      smooth: HEAP32[i + 4] !== 0,
+    };
   }
 
   // Where the picture is, in device pixels from the stage's corner, and the
   // stage's own size and the ratio it was counted at.
-  var layout = { ratio: 1, width: 0, height: 0, fit: fitRule(kWidth, kHeight) };
+  var layout = {
+    ratio: 1, width: 0, height: 0,
+    fit: { left: 0, top: 0, width: kWidth, height: kHeight, smooth: false },
+  };
 
   function placeCanvas(deviceWidth, deviceHeight) {
     var ratio = window.devicePixelRatio || 1;
     var fit = fitRule(deviceWidth, deviceHeight);
+    if (!fit) return;
     layout = { ratio: ratio, width: deviceWidth, height: deviceHeight, fit: fit };
     var style = canvas.style;
     style.left = fit.left / ratio + 'px';
@@ -89,11 +78,13 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   var input = { x: 0, y: 0, pointer: 0, space: false, pressed: 0 };
   var kButtonBits = [1, 4, 2, 8, 16];  // by the DOM's button number
 
-  // Back-buffer pixel of a client coordinate, truncated toward zero as the
-  // desktop does; outside the picture it lies outside 0..639 likewise.
+  // Back-buffer pixel of a client coordinate, as the desktop maps its
+  // window's pixels: outside the picture it lies outside 0..639 likewise.
+  // (Rounded to 1/256 device pixel first, so that float noise in the
+  // client coordinate cannot move it across a pixel's edge.)
   function toBuffer(client, origin, size, pixels) {
     var device = Math.round(client * layout.ratio * 256) / 256 - origin;
-    return Math.trunc(device * pixels / size);
+    return Math.floor(device * pixels / size);
   }
   function stageOrigin() {
     var r = stage.getBoundingClientRect();
@@ -265,6 +256,9 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     });
     return {};
   };
+
+  // The game is there: the canvas can be placed by its rule.
+  Module.onRuntimeInitialized = function () { fitStage(); };
 
   // What the kit asks of the page.
   Module.peloraPage = {

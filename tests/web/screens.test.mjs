@@ -9,10 +9,11 @@ import {
 
 // Viewports in CSS pixels at a device pixel ratio, and the picture they get
 // in device pixels: a whole multiple (square pixels) where it fills at least
-// 90 % of the side that limits, else the exact 4:3 fit, smoothed.
+// 90 % of the side that limits, else the exact 4:3 fit, smoothed, its other
+// side rounded down.
 const fits = [
   // what, viewport, picture: [left, top, width, height], smooth
-  ['phone portrait', [390, 844, 3], [0, 827, 1170, 878], true],
+  ['phone portrait', [390, 844, 3], [0, 827, 1170, 877], true],
   ['phone landscape', [844, 390, 3], [486, 0, 1560, 1170], true],
   ['laptop 1366 x 768', [1366, 768, 1], [171, 0, 1024, 768], true],
   ['9:32', [270, 960, 2], [0, 757, 540, 405], true],
