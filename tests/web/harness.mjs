@@ -22,8 +22,9 @@ const types = {
 
 // A static server for the page folder on a port the system picks. Any
 // origin may fetch its files, as a sandboxed frame's requests come from
-// none. extra: other pages by path, { '/host.html': html }.
-export async function servePage(dir = pageDir, extra = {}) {
+// none. extra: other pages by path, { '/host.html': html }; port 0 for
+// one the system picks.
+export async function servePage(dir = pageDir, extra = {}, port = 0) {
   const server = createServer((request, response) => {
     const path = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
     const cors = { 'Access-Control-Allow-Origin': '*' };
@@ -42,7 +43,7 @@ export async function servePage(dir = pageDir, extra = {}) {
       response.end();
     }
   });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  await new Promise((resolve) => server.listen(port, '127.0.0.1', resolve));
   const url = `http://127.0.0.1:${server.address().port}/`;
   // The browser's kept-alive connections would hold the server open.
   const close = () => new Promise((resolve) => {
