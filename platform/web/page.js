@@ -76,6 +76,10 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   // pressed since the game last took them, so that a press and release
   // between two steps is still seen.
   var input = { x: 0, y: 0, pointer: 0, space: false, pressed: 0 };
+  // A press that began on the game (the picture or its bars): its buttons
+  // are the game's until the last is let go. Presses elsewhere (the page's
+  // buttons, a form) are not.
+  var owned = false;
   var kButtonBits = [1, 4, 2, 8, 16];  // by the DOM's button number
 
   // Back-buffer pixel of a client coordinate, as the desktop maps its
@@ -100,8 +104,12 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     input.pressed |= buttons & ~input.pointer;
     input.pointer = buttons;
   }
-  function releaseAll() {
+  function releasePointer() {
     input.pointer = 0;
+    owned = false;
+  }
+  function releaseAll() {
+    releasePointer();
     input.space = false;
   }
 
@@ -114,8 +122,12 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     window.focus();
   }
 
+  var controls = document.getElementById('controls');
   stage.addEventListener('pointerdown', function (event) {
-    if (!event.isPrimary) return;
+    // The page's buttons are not the game's.
+    if (!event.isPrimary || controls.contains(event.target)) return;
+    // Other buttons than the left: no middle-button scrolling or pasting.
+    if (event.button !== 0) event.preventDefault();
     // Not cancelled: Chromium lets a frame see the release outside it only
     // when the press's own default went ahead (user-select and touch-action
     // keep it from selecting or scrolling).
@@ -128,21 +140,25 @@ var Module = typeof Module !== 'undefined' ? Module : {};
       // A pointer the browser does not know (a synthetic event) has none.
     }
     movePointer(event);
+    owned = true;
     input.pressed |= kButtonBits[event.button] || 0;
     setPointerButtons(event.buttons);
   });
-  // Moves and chorded buttons, and the release, over the whole page.
+  // Moves over the whole page, and a held press's chorded buttons and
+  // release.
   var follow = function (event) {
     if (!event.isPrimary) return;
     movePointer(event);
+    if (!owned) return;
     setPointerButtons(event.buttons);
+    if (input.pointer === 0) owned = false;
   };
   document.addEventListener('pointermove', follow);
   document.addEventListener('pointerup', follow);
   document.addEventListener('pointercancel', function (event) {
-    if (event.isPrimary) input.pointer = 0;
+    if (event.isPrimary) releasePointer();
   });
-  canvas.addEventListener('lostpointercapture', function () { input.pointer = 0; });
+  canvas.addEventListener('lostpointercapture', releasePointer);
   // A release where the page cannot see it, and a click that took the
   // focus away, are not the game's.
   window.addEventListener('blur', function () {

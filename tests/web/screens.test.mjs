@@ -121,6 +121,71 @@ for (const kind of browserKinds) {
       });
     }
 
+    test('every way a press can end lets go of it, and a press on the page\'s buttons is not the game\'s', async () => {
+      const { page, problems } = await openGame(browser.browser, server.url);
+      await waitForFrames(page, 2);
+      // Read in the same task as the events, before a step takes them.
+      const held = await page.evaluate(() => {
+        const canvas = document.getElementById('canvas');
+        const pointer = (type, target, buttons) => target.dispatchEvent(new PointerEvent(type, {
+          bubbles: true, cancelable: true, pointerId: 1, isPrimary: true, pointerType: 'touch',
+          clientX: 50, clientY: 50, button: type === 'pointermove' ? -1 : 0, buttons,
+        }));
+        const hidden = (value) => {
+          Object.defineProperty(document, 'hidden', { configurable: true, get: () => value });
+          document.dispatchEvent(new Event('visibilitychange'));
+        };
+        const endings = {
+          pointercancel: () => pointer('pointercancel', canvas, 0),
+          'the window\'s blur': () => window.dispatchEvent(new FocusEvent('blur')),
+          'the page hidden': () => hidden(true),
+          'the capture lost': () => canvas.dispatchEvent(new PointerEvent('lostpointercapture', { pointerId: 1 })),
+        };
+        const result = {};
+        for (const [what, end] of Object.entries(endings)) {
+          pointer('pointerdown', canvas, 1);
+          const down = Module.peloraPage.input.pointer;
+          end();
+          result[what] = [down, Module.peloraPage.input.pointer];
+          delete document.hidden;
+        }
+        // A touch on the full-screen button, moved while down, then lifted.
+        Module.peloraPage.input.pressed = 0;
+        const button = document.getElementById('fullscreen');
+        pointer('pointerdown', button, 1);
+        pointer('pointermove', button, 1);
+        result['the full-screen button'] = [Module.peloraPage.input.pressed, Module.peloraPage.input.pointer];
+        pointer('pointerup', button, 0);
+        return result;
+      });
+      for (const [what, [down, after]] of Object.entries(held)) {
+        if (what === 'the full-screen button') {
+          assert.deepEqual([down, after], [0, 0], `${what}: no press for the game`);
+        } else {
+          assert.deepEqual([down, after], [1, 0], `${what}: held, then let go`);
+        }
+      }
+      assert.deepEqual(problems, []);
+      await page.close();
+    });
+
+    test('the full-screen button switches to full screen and back', async (t) => {
+      const { page, problems } = await openGame(browser.browser, server.url);
+      await waitForFrames(page, 2);
+      if (!(await page.evaluate(() => document.fullscreenEnabled))) {
+        t.skip(`${kind} allows no full screen here: the button is hidden`);
+        assert.equal(await page.$eval('#fullscreen', (e) => e.hidden), true);
+        await page.close();
+        return;
+      }
+      await page.click('#fullscreen');
+      await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 5000 });
+      await page.click('#fullscreen');
+      await page.waitForFunction(() => document.fullscreenElement === null, { timeout: 5000 });
+      assert.deepEqual(problems, []);
+      await page.close();
+    });
+
     test('Space is the left button: a throw by the key alone lands', async () => {
       const { page, problems } = await openGame(browser.browser, server.url);
       await waitForFrames(page, 2);
