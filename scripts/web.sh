@@ -134,6 +134,8 @@ build_page() {  # output folder
   local name
   name=$(cd "$out" && cat "${page_files[@]}" | sha256sum | cut -c 1-16)
   sed -i "s/@BUILD@/$name/g" "$out/index.html" "$out/sw.js"
+  # For the progress bar where the server does not say the size.
+  sed -i "s/@WASM_BYTES@/$(stat -c %s "$out/pelora.wasm")/" "$out/index.html"
   echo "Page built in $out ($(cd "$out" && cat "${page_files[@]}" | gzip -9 | wc -c) bytes gzipped)"
 }
 

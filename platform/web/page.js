@@ -219,16 +219,19 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   var progressBar = document.getElementById('progress-bar');
   var wasmBytes = { loaded: 0, total: 0 };
   var showing = false;
-  function showProgress() {
-    if (showing) return;
-    var loaded = wasmBytes.loaded;
-    var total = wasmBytes.total;
+  function bytesLoaded() {
+    var bytes = { loaded: wasmBytes.loaded, total: wasmBytes.total };
     var data = Module.dataFileDownloads || {};
     for (var name in data) {
-      loaded += data[name].loaded;
-      total += data[name].total;
+      bytes.loaded += data[name].loaded;
+      bytes.total += data[name].total;
     }
-    if (total > 0) progressBar.style.width = Math.min(100, 100 * loaded / total) + '%';
+    return bytes;
+  }
+  function showProgress() {
+    if (showing) return;
+    var bytes = bytesLoaded();
+    if (bytes.total > 0) progressBar.style.width = Math.min(100, 100 * bytes.loaded / bytes.total) + '%';
     requestAnimationFrame(showProgress);
   }
   showProgress();
@@ -237,9 +240,16 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   function fetchCounted(url) {
     return fetch(url, { credentials: 'same-origin' }).then(function (response) {
       if (!response.ok) throw new Error('HTTP ' + response.status + ' for ' + url);
+      // Its size as served, else as built (a compressed answer's length
+      // is not the bytes that come out of it).
       var length = Number(response.headers.get('Content-Length'));
       var encoded = response.headers.get('Content-Encoding');
-      if (length > 0 && !encoded) wasmBytes.total = length;
+      var built = Number(meta && meta.getAttribute('data-wasm-bytes'));
+      if (length > 0 && !encoded) {
+        wasmBytes.total = length;
+      } else if (built > 0) {
+        wasmBytes.total = built;
+      }
       if (!response.body || typeof TransformStream !== 'function') return response;
       var counter = new TransformStream({
         transform: function (chunk, controller) {
@@ -302,8 +312,9 @@ var Module = typeof Module !== 'undefined' ? Module : {};
       line.textContent = text;
       line.hidden = false;
     },
-    // For the tests: where the picture is.
+    // For the tests: where the picture is, what was loaded.
     layout: function () { return layout; },
+    bytesLoaded: bytesLoaded,
     input: input,
   };
 

@@ -3,8 +3,9 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  dispatchMouse, launchBrowser, onFreshSite, openGame, pagePoint, quickClick, servePage, waitForFrames,
+  dispatchMouse, launchBrowser, onFreshSite, openGame, pageDir, pagePoint, quickClick, servePage, waitForFrames,
 } from './harness.mjs';
+import { statSync } from 'node:fs';
 import { assertShowsFrameOne, canvasPixels } from './shown.mjs';
 
 let server;
@@ -23,6 +24,12 @@ const waitFrames = async (page, n) => waitForFrames(page, (await page.evaluate((
 test('plays a throw by mouse, shows the result and keeps the record across a reload', async () => {
   const { page, problems } = await openGame(chromium.browser, server.url);
   await waitForFrames(page, 2);
+  // The bar counted the game's files to their end, and gave way to the game.
+  const loaded = await page.evaluate(() => Module.peloraPage.bytesLoaded());
+  const files = ['pelora.wasm', 'pelora.data'].reduce((sum, f) => sum + statSync(`${pageDir}/${f}`).size, 0);
+  assert.deepEqual(loaded, { loaded: files, total: files }, 'bytes of pelora.wasm and pelora.data');
+  assert.deepEqual(await page.evaluate(() => [document.getElementById('progress').hidden,
+    getComputedStyle(document.getElementById('canvas')).visibility]), [true, 'visible']);
   assertShowsFrameOne(await canvasPixels(page), null, 'first frame');
   assert.equal(await page.evaluate(() => Module.pelora.storedRecord()), null);
 
