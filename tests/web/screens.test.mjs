@@ -121,7 +121,7 @@ for (const kind of browserKinds) {
       });
     }
 
-    test('every way a press can end lets go of it, and a press on the page\'s buttons is not the game\'s', async () => {
+    test('every way a press can end lets go of it; a press on the page\'s buttons is not the game\'s; no context menu', async () => {
       const { page, problems } = await openGame(browser.browser, server.url);
       await waitForFrames(page, 2);
       // Read in the same task as the events, before a step takes them.
@@ -156,8 +156,13 @@ for (const kind of browserKinds) {
         pointer('pointermove', button, 1);
         result['the full-screen button'] = [Module.peloraPage.input.pressed, Module.peloraPage.input.pointer];
         pointer('pointerup', button, 0);
+        // A long press asks for a context menu: there is none.
+        const menu = new MouseEvent('contextmenu', { bubbles: true, cancelable: true });
+        result['a long press\'s menu'] = canvas.dispatchEvent(menu) ? 'shown' : 'none';
         return result;
       });
+      assert.equal(held['a long press\'s menu'], 'none');
+      delete held['a long press\'s menu'];
       for (const [what, [down, after]] of Object.entries(held)) {
         if (what === 'the full-screen button') {
           assert.deepEqual([down, after], [0, 0], `${what}: no press for the game`);
