@@ -5,6 +5,7 @@
 
 #include "core/mouse_recorder.h"
 #include "desktop/sdl_audio.h"
+#include "desktop/sdl_mouse.h"
 #include "desktop/sdl_present.h"
 #include "desktop/sdl_screen_saver.h"
 #include "kit_log.h"
@@ -32,6 +33,7 @@ void HandleWindowEvent(SdlKit& kit, const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_FOCUS_LOST:
       if (kit.focused) KitLog("focus lost: the game waits");
       kit.focused = false;
+      kit.space_down = false;  // its release goes to another window
       break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
       if (!kit.focused) KitLog("focus regained");
@@ -55,14 +57,19 @@ void HandleWindowEvent(SdlKit& kit, const SDL_WindowEvent& event) {
 }
 
 // Text and mouse events are ignored, but for the presses: the mouse is
-// polled, and a press is kept for the next frame's readings. F11 switches
-// to full screen and back, M mutes and unmutes; no other key does anything.
+// polled, and a press is kept for the next frame's readings. Space is the
+// left button; F11 switches to full screen and back, M mutes and unmutes;
+// no other key does anything.
 void HandleEvent(SdlKit& kit, const SDL_Event& event) {
   switch (event.type) {
     case SDL_MOUSEBUTTONDOWN:
       kit.pressed_since_frame |= SDL_BUTTON(event.button.button);
       break;
+    case SDL_KEYUP:
+      SdlApplyKeyToButtons(kit, event.key);
+      break;
     case SDL_KEYDOWN:
+      SdlApplyKeyToButtons(kit, event.key);
       if (event.key.keysym.sym == SDLK_F11 && event.key.repeat == 0 &&
           event.key.windowID == SDL_GetWindowID(kit.window)) {
         SdlToggleFullScreen(kit);

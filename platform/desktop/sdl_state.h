@@ -40,6 +40,9 @@ struct SdlKit {
   // than a frame is over before any reading polls it, so the next frame
   // reads the button as held.
   std::uint32_t pressed_since_frame = 0;
+  // Space stands in for the left button, for touchpads and for players
+  // who cannot hold a mouse button.
+  bool space_down = false;
   int scale = 1;        // the window's client area is 640 x 480 times this
   ScreenFit fit;        // where the last frame went in the window
   FramePacing pacing;
