@@ -1,6 +1,7 @@
 // The browser's entry: the page's animation frames run the frames, so the
 // game lives on the heap and main hands it over.
 #include "game.h"
+#include "web_board.h"
 #include "web_loop.h"
 
 namespace {
@@ -16,6 +17,7 @@ int Step(void* game) {
 int main() {
   Game* game = new Game();  // for the page's whole life; the tab's end frees it
   if (StartGame(*game) == -1) return -1;
+  WatchThrowsForBoard();
   WebRunFrames(Step, game);
   return 0;
 }

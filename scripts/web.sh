@@ -123,7 +123,7 @@ build_page() {  # output folder
   rm -rf "$out"
   mkdir -p "$out"
   cp "$build"/web/index.html "$build"/web/pelora.js "$build"/web/pelora.wasm \
-     "$build"/web/pelora.data "$out/"
+     "$build"/web/pelora.data "$build"/web/board.json "$out/"
   cp "$build/page-data/font/LICENCE.txt" "$out/FONT-LICENCE.txt"
   echo "Page built in $out ($(cat "$out"/* | gzip -9 | wc -c) bytes gzipped)"
 }
