@@ -45,9 +45,10 @@ void BM_VerifyRecording(benchmark::State& state) {
 }
 BENCHMARK(BM_VerifyRecording);
 
-// The longest: caught at the top of the band, full power, thrown up.
+// One of the longest: a GOOD catch at 340, held 25 frames, aimed up and left
+// at (290, 0), about 45 degrees.
 void BM_VerifyLongThrow(benchmark::State& state) {
-  const MadeThrow made = MakeThrow(24 * 7 + 7 * 25 * 10);  // hold 25, aimed high
+  const MadeThrow made = MakeThrow(2 + 7 * 24 + 7 * 25 * 89890ULL);
   for (auto _ : state) {
     benchmark::DoNotOptimize(VerifyRecording(made.recording).distance);
   }

@@ -31,8 +31,8 @@ constexpr char kUsage[] =
     "usage: pelora-board-load [--clients N] [--seconds N] [--first N] URL\n"
     "Runs N clients (50) for N seconds (60) against the board at URL\n"
     "(http://127.0.0.1:PORT), each sending nine reads to one submission of a\n"
-    "made-up throw (throws from number --first on; by default from the\n"
-    "clock, so that runs against one board send new throws). Then prints\n"
+    "made-up throw (throws from number --first on, 0 by default), each\n"
+    "named \"load\", six letters from the clock and its number. Then prints\n"
     "requests a second, p50 and p99 per kind, and checks through the\n"
     "listing that the entries answered 201 are on the board and nothing else\n"
     "was added. Status 1 when a request failed or the check did not hold.\n"
@@ -49,6 +49,7 @@ struct Tally {
 struct Shared {
   std::string url;
   std::uint64_t first = 0;
+  std::string tag;  // the names' start
   std::atomic<std::uint64_t> next{0};
   Clock::time_point end;
   std::mutex mutex;
@@ -72,6 +73,7 @@ void Fault(Shared& shared, const std::string& what) {
 void Client(Shared& shared, unsigned seed) {
   httplib::Client client(shared.url);
   client.set_keep_alive(true);
+  client.set_tcp_nodelay(true);  // no wait for an acknowledgement between a request's writes
   client.set_connection_timeout(5);
   client.set_read_timeout(30);
   Tally mine[kKinds];
@@ -87,7 +89,7 @@ void Client(Shared& shared, unsigned seed) {
       if (kind == kSubmit) {
         const std::uint64_t index = shared.first + shared.next++;
         const MadeThrow made = MakeThrow(index);
-        body = Json{{"name", "load " + std::to_string(index)},
+        body = Json{{"name", shared.tag + std::to_string(index)},
                     {"recording", made.recording},
                     {"distance", made.distance}}.dump();
       } else {
@@ -215,10 +217,14 @@ int main(int argc, char** argv) {
   }
   Shared shared;
   shared.url = url;
-  // Seconds since 2020 times a million: a later run starts past the throws of
-  // any earlier one that sent fewer than a million a second.
-  shared.first = first >= 0 ? static_cast<std::uint64_t>(first)
-                            : static_cast<std::uint64_t>(std::time(nullptr) - 1577836800) * 1000000u;
+  shared.first = first >= 0 ? static_cast<std::uint64_t>(first) : 0;
+  // Names of this run's own, so that a board loaded before takes each
+  // throw as new: "load" and six letters from the clock.
+  shared.tag = "load ";
+  for (auto t = static_cast<unsigned long long>(std::time(nullptr)); shared.tag.size() < 11; t /= 26) {
+    shared.tag += static_cast<char>('a' + t % 26);
+  }
+  shared.tag += ' ';
   const Clock::time_point start = Clock::now();
   shared.end = start + std::chrono::seconds(seconds);
   std::vector<std::thread> threads;

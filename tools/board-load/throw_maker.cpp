@@ -41,10 +41,10 @@ MadeThrow MakeThrow(std::uint64_t index) {
   const int hold = 1 + static_cast<int>(rest % kHolds);
   rest /= kHolds;
   // One aim per index below 7 * 25 * 640 * 480, neighbours far apart (the
-  // factor is prime to the count); past that the passes missed before the
-  // catch keep them apart.
+  // factor is prime to the count); past that up to 15 passes missed before
+  // the catch keep them apart.
   const std::uint64_t aim_index = rest % kAims * 160001ULL % kAims;
-  const int passes = static_cast<int>(rest / kAims);
+  const int passes = static_cast<int>(rest / kAims % 16);
   const int aim_x = static_cast<int>(aim_index % 640);
   const int aim_y = static_cast<int>(aim_index / 640);
 

@@ -15,6 +15,6 @@ struct MadeThrow {
 
 // The throw for index: the catch height (one of the seven the band allows),
 // the hold (1 to 25 frames, short of a crush), the passes missed before the
-// catch and the aim all follow from it. Distinct indices give distinct
-// recordings.
+// catch and the aim all follow from it. Distinct indices below 16 * 7 * 25
+// * 640 * 480 (860 million) give distinct recordings.
 MadeThrow MakeThrow(std::uint64_t index);
