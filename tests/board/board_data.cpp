@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -9,8 +10,15 @@ std::vector<RecordedThrow> RecordedThrows() {
   return {{4, 197, "480.00"}, {304, 431, "0.00"}, {438, 790, "17988.80"}};
 }
 
+std::string BuiltPath(const char* variable, const char* built) {
+  const char* path = std::getenv(variable);
+  return path != nullptr && *path != '\0' ? path : built;
+}
+
 std::string ReadRecordedGame() {
-  std::ifstream in(PELORA_SOURCE_DIR "/tests/data/recorded_game.script", std::ios::binary);
+  std::ifstream in(BuiltPath("PELORA_BOARD_TEST_DATA", PELORA_SOURCE_DIR "/tests/data") +
+                       "/recorded_game.script",
+                   std::ios::binary);
   EXPECT_TRUE(in) << "cannot read the recorded game";
   std::ostringstream text;
   text << in.rdbuf();

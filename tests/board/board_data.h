@@ -18,6 +18,9 @@ struct RecordedThrow {
 // the long one. Its crushed throw is no landing.
 std::vector<RecordedThrow> RecordedThrows();
 std::string ReadRecordedGame();
+// The file the build put at built, or the copy the variable names: a run as
+// another user may need copies it can reach.
+std::string BuiltPath(const char* variable, const char* built);
 std::vector<ScriptFrame> RecordedFrames();
 std::vector<ScriptFrame> ThrowFrames(const RecordedThrow& t);
 std::string ThrowScript(const RecordedThrow& t);

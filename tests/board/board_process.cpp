@@ -1,5 +1,7 @@
 #include "board_process.h"
 
+#include "board_data.h"
+
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
@@ -44,7 +46,8 @@ BoardProcess::~BoardProcess() {
 
 bool StartBoard(BoardProcess& board, const std::string& data_dir,
                 const std::vector<std::string>& extra) {
-  std::vector<std::string> args = {PELORA_BOARD_EXE, "--listen", "127.0.0.1:0"};
+  std::vector<std::string> args = {BuiltPath("PELORA_BOARD_EXE", PELORA_BOARD_EXE), "--listen",
+                                   "127.0.0.1:0"};
   for (const std::string& arg : DatabaseArguments(data_dir)) args.push_back(arg);
   args.insert(args.end(), extra.begin(), extra.end());
   int out[2];

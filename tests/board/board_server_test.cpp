@@ -89,7 +89,9 @@ RecordedThrow Long() { return RecordedThrows()[2]; }
 std::string ReplayDistance(const std::string& script, const std::string& folder) {
   const std::string path = folder + "/throw.script";
   std::ofstream(path, std::ios::binary) << script;
-  const std::string command = "cd '" + folder + "' && '" PELORA_REPLAY_EXE "' throw.script 2>/dev/null";
+  const std::string command = "cd '" + folder + "' && '" +
+                              BuiltPath("PELORA_REPLAY_EXE", PELORA_REPLAY_EXE) +
+                              "' throw.script 2>/dev/null";
   FILE* rows = popen(command.c_str(), "r");
   std::string last;
   char line[4096];
