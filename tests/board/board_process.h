@@ -33,11 +33,27 @@ std::vector<std::string> DatabaseArguments(const std::string& data_dir);
 // it to say where it listens. false (a test failure) when it does not.
 bool StartBoard(BoardProcess& board, const std::string& data_dir,
                 const std::vector<std::string>& extra = {});
+// StartBoard in two steps, so that servers can start together: the
+// process (started from the thread that stops it: a child dies with the
+// thread that made it), then its first line.
+bool LaunchBoard(BoardProcess& board, const std::string& data_dir,
+                 const std::vector<std::string>& extra = {});
+bool AwaitBoard(BoardProcess& board);
 // Sends signal and waits for the exit: the exit status, or -1 when it did
 // not exit normally.
 int StopBoard(BoardProcess& board, int signal_number);
 
 httplib::Client Client(const BoardProcess& board);
+
+struct CommandResult {
+  int status = -1;     // exit status, or -1 when it did not exit normally
+  std::string output;  // standard output and error
+};
+// Runs pelora-board with the database arguments and args to its end.
+CommandResult RunBoard(const std::string& data_dir, const std::vector<std::string>& args);
+// Runs one SQL statement on the test's database as the board keeps it in
+// data_dir (or the PostgreSQL one). false after a test failure.
+bool RunSql(const std::string& data_dir, const std::string& sql);
 
 // Sends raw bytes on a fresh connection and returns all that comes back
 // before the server closes it.

@@ -461,4 +461,87 @@ TEST_F(Board, SigtermFinishesTheRequestInFlightAndExitsZero) {
   EXPECT_EQ(Get(client, "/api/v1/scores").body["scores"][0]["name"], "Late");
 }
 
+TEST_F(Board, TheOperatorRemovesAnEntry) {
+  ASSERT_TRUE(Start());
+  httplib::Client client = Client(server_);
+  const int longer = Submit(client, "Ann", ThrowScript(Long()), "17988.80").body["id"];
+  const int shorter = Submit(client, "Bo", ThrowScript(Short()), "480.00").body["id"];
+  const CommandResult removed = RunBoard(server_.data_dir, {"remove", std::to_string(longer)});
+  EXPECT_EQ(removed.status, 0) << removed.output;
+  EXPECT_EQ(removed.output, "removed entry " + std::to_string(longer) + "\n");
+  EXPECT_EQ(Get(client, "/api/v1/scores/" + std::to_string(longer)).status, 404);
+  EXPECT_EQ(Get(client, "/api/v1/scores/" + std::to_string(shorter)).body["rank"], 1);
+  EXPECT_EQ(Get(client, "/api/v1/scores").body["total"], 1);
+  // Sent again, the throw is a new entry.
+  EXPECT_EQ(Submit(client, "Ann", ThrowScript(Long()), "17988.80").status, 201);
+
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"remove", std::to_string(longer)}, 1, "no entry"},
+      {{"remove", "first"}, 2, "an entry's id"},
+      {{"remove"}, 2, "needs a value"},
+      {{"--submit-limit", "0"}, 2, "1 or more"},
+      {{"--listen", "8080"}, 2, "HOST:PORT"},
+      {{"--colour"}, 2, "unknown argument"},
+  };
+  for (const Case& c : cases) {
+    const CommandResult result = RunBoard(server_.data_dir, c.args);
+    EXPECT_EQ(result.status, c.status) << c.args[0] << ": " << result.output;
+    EXPECT_NE(result.output.find(c.says), std::string::npos) << result.output;
+  }
+}
+
+TEST_F(Board, ABackupIsACopyThatServes) {
+  ASSERT_TRUE(Start());
+  httplib::Client client = Client(server_);
+  ASSERT_EQ(Submit(client, "Ann", ThrowScript(Long()), "17988.80").status, 201);
+  ASSERT_EQ(Submit(client, "Bo", ThrowScript(Short()), "480.00").status, 201);
+  const std::string copy = scratch_.path + "/copy";
+  std::filesystem::create_directories(copy);
+  const CommandResult backup = RunBoard(server_.data_dir, {"backup", copy + "/board.sqlite"});
+  if (!TestDatabase().empty()) {
+    EXPECT_EQ(backup.status, 1);
+    EXPECT_NE(backup.output.find("pg_dump"), std::string::npos) << backup.output;
+    return;
+  }
+  ASSERT_EQ(backup.status, 0) << backup.output;
+  ASSERT_EQ(Submit(client, "Cy", ThrowScript(Short()), "480.00").status, 201);
+  BoardProcess restored;
+  ASSERT_TRUE(StartBoard(restored, copy));
+  httplib::Client from_copy = Client(restored);
+  const Reply list = Get(from_copy, "/api/v1/scores");
+  EXPECT_EQ(list.body["total"], 2) << "the board as it was at the backup";
+  EXPECT_EQ(list.body["scores"][0]["name"], "Ann");
+  EXPECT_EQ(Get(from_copy, "/healthz").text, "ok\n");
+}
+
+TEST_F(Board, ServersStartingTogetherShareOneSchemaAndANewerOneIsRefused) {
+  BoardProcess other;
+  ASSERT_TRUE(LaunchBoard(server_, scratch_.path + "/data"));
+  ASSERT_TRUE(LaunchBoard(other, scratch_.path + "/data"));
+  ASSERT_TRUE(AwaitBoard(server_));
+  ASSERT_TRUE(AwaitBoard(other));
+  httplib::Client one = Client(server_);
+  httplib::Client two = Client(other);
+  const Reply sent = Submit(one, "Ann", ThrowScript(Long()), "17988.80");
+  ASSERT_EQ(sent.status, 201) << sent.text;
+  EXPECT_EQ(Get(two, "/api/v1/scores").body["scores"][0]["id"], sent.body["id"])
+      << "one database behind both";
+  EXPECT_EQ(Submit(two, "Ann", ThrowScript(Long()), "17988.80").status, 200)
+      << "the same landing, whichever server takes it";
+  EXPECT_EQ(StopBoard(server_, SIGTERM), 0);
+  EXPECT_EQ(StopBoard(other, SIGTERM), 0);
+
+  ASSERT_TRUE(RunSql(scratch_.path + "/data", "UPDATE board_schema SET version = 99"));
+  const CommandResult newer = RunBoard(scratch_.path + "/data", {"--listen", "127.0.0.1:0"});
+  EXPECT_EQ(newer.status, 1);
+  EXPECT_NE(newer.output.find("schema is version 99, newer than this server's"),
+            std::string::npos)
+      << newer.output;
+}
+
 }  // namespace
