@@ -13,8 +13,7 @@
 #include <mutex>
 #include <thread>
 
-#include "names.h"
-#include "verify.h"
+#include "submission.h"
 
 namespace {
 
@@ -109,90 +108,21 @@ Json ScoreJson(const ScoreRow& row) {
               {"submitted", row.submitted}};
 }
 
-// The claimed distance: "12345.67" as the game prints it (a JSON number is
-// taken too). false when it is neither.
-bool ReadClaim(const Json& value, double* claim) {
-  if (value.is_number()) {
-    *claim = value.get<double>();
-    return std::isfinite(*claim);
-  }
-  if (!value.is_string()) return false;
-  const std::string& text = value.get_ref<const std::string&>();
-  const auto [end, status] =
-      std::from_chars(text.data(), text.data() + text.size(), *claim);
-  return status == std::errc() && end == text.data() + text.size() &&
-         std::isfinite(*claim);
-}
-
 void ServerFault(httplib::Response& res, const std::string& error) {
   std::fprintf(stderr, "pelora-board: database: %s\n", error.c_str());
   SendError(res, 503, "the board's database is not answering; try again later");
 }
 
 void PostScore(Board& board, const httplib::Request& req, httplib::Response& res) {
-  const Json body = Json::parse(req.body, nullptr, false);
-  if (body.is_discarded() || !body.is_object()) {
-    SendError(res, 400, "the body is not a JSON object");
+  Submission submission;
+  Refusal refusal;
+  if (!ReadSubmission(req.body, &submission, &refusal)) {
+    SendJson(res, refusal.status, refusal.body);
     return;
   }
-  const auto name = body.find("name");
-  const auto recording = body.find("recording");
-  const auto distance = body.find("distance");
-  if (name == body.end() || !name->is_string()) {
-    SendError(res, 400, "\"name\" is missing or not a string");
-    return;
-  }
-  if (recording == body.end() || !recording->is_string()) {
-    SendError(res, 400, "\"recording\" is missing or not a string");
-    return;
-  }
-  double claim = 0.0;
-  if (distance == body.end() || !ReadClaim(*distance, &claim)) {
-    SendError(res, 400, "\"distance\" is missing or not a number such as \"123.45\"");
-    return;
-  }
-  const std::string& name_text = name->get_ref<const std::string&>();
-  const NameCheck check = CheckName(name_text);
-  if (check.fault != NameFault::kNone) {
-    SendError(res, 400, NameFaultMessage(check));
-    return;
-  }
-  const std::string& script = recording->get_ref<const std::string&>();
-  const Verification replay = VerifyRecording(script);
-  switch (replay.verdict) {
-    case Verdict::kMalformed:
-      SendJson(res, 400,
-               Json{{"error", "the recording is malformed: line " +
-                                  std::to_string(replay.error.line) + ": " +
-                                  replay.error.message},
-                    {"line", replay.error.line},
-                    {"message", replay.error.message}});
-      return;
-    case Verdict::kTooManyFrames:
-      SendError(res, 413, "the recording holds " + std::to_string(replay.frames) +
-                              " frames, more than " +
-                              std::to_string(kMaxRecordingFrames));
-      return;
-    case Verdict::kNoLanding:
-      SendError(res, 422, "the recording replays to no landing");
-      return;
-    case Verdict::kManyLandings:
-      SendError(res, 422, "the recording replays to " + std::to_string(replay.landings) +
-                              " landings; send one throw");
-      return;
-    case Verdict::kLanded:
-      break;
-  }
-  // The page's maths may round the last digit apart from ours.
-  if (std::fabs(claim - std::strtod(replay.distance_text.c_str(), nullptr)) > 0.01 + 1e-9) {
-    SendJson(res, 422,
-             Json{{"error", "the recording replays to " + replay.distance_text +
-                                " m, not the distance claimed"},
-                  {"distance", replay.distance_text}});
-    return;
-  }
+  const Verification& replay = submission.replay;
   NewScore score;
-  score.name = name_text;
+  score.name = submission.name;
   score.distance = replay.distance;
   score.distance_text = replay.distance_text;
   char landing[32];
@@ -200,7 +130,7 @@ void PostScore(Board& board, const httplib::Request& req, httplib::Response& res
   score.landing = landing;
   score.frames = static_cast<std::int64_t>(replay.frames);
   score.version = replay.version;
-  score.recording = script;
+  score.recording = std::move(submission.recording);
   score.submitted = NowUtc();
   std::int64_t id = 0;
   bool created = false;

@@ -25,6 +25,7 @@ test_packages=(
   libgtest-dev libbenchmark-dev libpixman-1-dev
   xvfb xauth
   libxtst-dev libxss-dev openbox
+  libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpq-dev
 )
 
 source "$root/scripts/install-missing.sh"
