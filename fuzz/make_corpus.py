@@ -256,9 +256,37 @@ def numbers():
     return files
 
 
+def submissions():
+    """Board submissions: the recorded game's first throw as the page sends
+    it, and the ways a body goes wrong."""
+    import json
+    game = os.path.join(os.path.dirname(ROOT), "..", "tests", "data", "recorded_game.script")
+    with open(game, encoding="ascii") as f:
+        frames = [line for line in f if line.strip() and not line.lstrip().startswith("#")]
+    throw = "".join(frames[3:197])  # the press that lets it fall to the landing
+
+    def body(name="Ann", recording=throw, distance="480.00"):
+        return json.dumps({"name": name, "recording": recording, "distance": distance},
+                          ensure_ascii=False).encode()
+
+    return {
+        "throw.json": body(),
+        "throw-header.json": body(recording="# version: 1.1.0\r\n" + throw),
+        "japanese-name.json": body(name="ペローラ名人"),
+        "override-name.json": body(name="Ann\u202e"),
+        "claim-off.json": body(distance="480.02"),
+        "claim-number.json": json.dumps({"name": "Ann", "recording": throw,
+                                         "distance": 480.0}).encode(),
+        "malformed.json": body(recording="100 100 1\n100 y 0\n"),
+        "no-landing.json": body(recording="100 100 1\n100 100 0\n"),
+        "not-json.json": b'{"name": ',
+    }
+
+
 def main():
     targets = {"image_load": pictures(), "high_score": saves(),
-               "replay_script": scripts(), "number_format": numbers()}
+               "replay_script": scripts(), "number_format": numbers(),
+               "board_submission": submissions()}
     for target, files in targets.items():
         folder = os.path.join(ROOT, target)
         shutil.rmtree(folder, ignore_errors=True)

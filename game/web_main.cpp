@@ -4,6 +4,7 @@
 #include "kit_image.h"
 #include "scene.h"
 #include "texts.h"
+#include "web_board.h"
 #include "web_loop.h"
 
 namespace {
@@ -25,6 +26,7 @@ int main() {
   DrawScene(game->throw_state, game->assets);
   DrawTexts(game->throw_state, game->record, game->assets);
   WebShowStill();
+WatchThrowsForBoard();
   WebRunFrames(Step, game);
   return 0;
 }

@@ -2,8 +2,8 @@
 # Builds the libFuzzer targets into build-fuzz/ and runs each from its seed
 # corpus (fuzz/corpus/) for SECONDS (60 unless given); fails on any finding.
 #   scripts/fuzz.sh [SECONDS] [TARGET...]     e.g. scripts/fuzz.sh 3600 image_load
-# Targets: image_load high_score replay_script number_format. What a run
-# learns is kept in build-fuzz/corpus/, so longer runs build on earlier ones;
+# Targets: image_load high_score replay_script number_format board_submission.
+# What a run learns is kept in build-fuzz/corpus/, so longer runs build on earlier ones;
 # a finding is written to build-fuzz/findings/ and shown.
 set -euo pipefail
 source "$(dirname "$0")/on-error.sh"
@@ -12,13 +12,14 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(image_load high_score replay_script number_format)
+[ ${#targets[@]} -eq 0 ] && targets=(image_load high_score replay_script number_format board_submission)
 jobs=$(nproc 2>/dev/null || echo 2)
 build="$root/build-fuzz"
 
 packages=(
   cmake pkg-config clang libclang-rt-dev ccache
   libsdl2-dev libpng-dev libfreetype-dev libfontconfig-dev
+  libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpq-dev
 )
 
 source "$root/scripts/install-missing.sh"
@@ -35,14 +36,15 @@ options_for() {
     high_score) echo "-max_len=64" ;;
     replay_script) echo "-max_len=4096 -dict=$root/fuzz/replay_script.dict" ;;
     number_format) echo "-max_len=14" ;;
-    *) echo "unknown target $1 (image_load high_score replay_script number_format)" >&2
+    board_submission) echo "-max_len=8192 -dict=$root/fuzz/board_submission.dict" ;;
+    *) echo "unknown target $1 (image_load high_score replay_script number_format board_submission)" >&2
        exit 2 ;;
   esac
 }
 
 install_missing "${packages[@]}"
 CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DPELORA_FUZZ=ON -DPELORA_TESTS=OFF -DPELORA_BENCH=OFF "${ccache_options[@]}" >/dev/null
+  -DPELORA_FUZZ=ON -DPELORA_TESTS=OFF -DPELORA_BENCH=OFF -DPELORA_BOARD=ON "${ccache_options[@]}" >/dev/null
 cmake --build "$build" -j "$jobs" --target fuzz_targets
 
 failed=()

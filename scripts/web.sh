@@ -112,7 +112,7 @@ make_font() {  # output folder
 }
 
 # What the page is made of: every file to publish but FONT-LICENCE.txt.
-page_files=(index.html page.js pelora.js pelora.wasm pelora.data sw.js
+page_files=(index.html page.js pelora.js pelora.wasm pelora.data sw.js board.json
             manifest.webmanifest icons/pelora-128.png icons/pelora-256.png
             icons/pelora.svg)
 
@@ -156,8 +156,15 @@ case "${1:-}" in
     ;;
   test)
     build_page "$root/web-out"
+    # The page sends its throws to a native pelora-board in its tests.
+    install_missing build-essential cmake pkg-config libsdl2-dev libpng-dev libfreetype-dev \
+      libfontconfig-dev libcpp-httplib-dev libsqlite3-dev libpq-dev nlohmann-json3-dev
+    cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELORA_BOARD=ON \
+      "${ccache_options[@]}" >/dev/null
+    cmake --build "$root/build" -j "$jobs" --target pelora-board pelora-replay
     npm_ready "$root/tests/web"
     PELORA_PAGE="$root/web-out" PELORA_REPLAY_WASM="$root/build-web/web/pelora-replay.js" \
+      PELORA_BOARD_PROGRAM="$root/build/pelora-board" \
       node --test "$root/tests/web/"
     ;;
   *)

@@ -1,6 +1,7 @@
 // The replay script: one frame per line, `X Y BUTTONS[/B2[/B3]] [shot]`.
 // ScriptFrame and FormatScriptLine, the one printer of a frame line that
-// the recorder also writes with, come from core/script_line.h.
+// the recorder also writes with, come from core/script_line.h; the parser
+// itself is in script_reader.h.
 #pragma once
 
 #include <cstddef>
@@ -8,16 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/script_line.h"
 #include "headless.h"
-
-// The largest button mask: the five buttons the kit reports.
-constexpr int kButtonMaskMax = 31;
-
-struct ScriptError {
-  std::size_t line = 0;  // from 1
-  std::string message;
-};
+#include "script_reader.h"
 
 enum class ScriptRead {
   kOk,
@@ -33,15 +26,3 @@ enum class ScriptRead {
 ScriptRead ReadScript(const char* path, std::vector<ScriptFrame>* frames,
                       std::string* savedata_line, ScriptError* error,
                       std::string* read_error);
-
-// Checks and converts a whole script: decimal 32-bit integers X and Y, one
-// to three button readings 0 to 31 joined by /, and an optional word
-// "shot", separated by spaces or tabs; a trailing CR is ignored, and so is a
-// byte-order mark at the start. Blank lines and lines whose first word
-// starts with # are no frames; on a frame line, a word that starts with #
-// begins a comment. false with the first malformed line in error.
-bool ParseScript(std::string_view text, std::vector<ScriptFrame>* frames,
-                 ScriptError* error);
-
-// The frames as a script that ParseScript reads back to the same frames.
-std::string FormatScript(const std::vector<ScriptFrame>& frames);
