@@ -1,8 +1,10 @@
 // pelora-replay's own cost per frame: formatting rows, the whole frame loop
-// with rows going out, and writing a shot.
+// with rows going out, a recorded game's frames with the game's pictures
+// (the native side of tests/web/measure.mjs), and writing a shot.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include "codecs/png_write.h"
 #include "kit_lifetime.h"
 #include "replay_rows.h"
+#include "replay_script.h"
 
 namespace {
 
@@ -127,6 +130,51 @@ void BM_ReplayFrames(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * frames);
 }
 BENCHMARK(BM_ReplayFrames)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The recorded game of the tests, drawn with the game's pictures: seconds
+// per frame from the first frame's end to the last's, so the start-up (the
+// pictures' decoding) is left out. The browser's step is set against this.
+void BM_RecordedGameFrames(benchmark::State& state) {
+  std::vector<ScriptFrame> script;
+  std::string savedata, error_text;
+  ScriptError error;
+  if (ReadScript(PELORA_SOURCE_DIR "/tests/data/recorded_game.script", &script, &savedata,
+                 &error, &error_text) != ScriptRead::kOk ||
+      script.size() < 2) {
+    state.SkipWithError("cannot read tests/data/recorded_game.script");
+    return;
+  }
+  TempWorkingDir dir;
+  std::error_code linked;
+  std::filesystem::create_directory_symlink(PELORA_SOURCE_DIR "/picture", "picture", linked);
+  if (linked) {
+    state.SkipWithError("cannot link the pictures");
+    return;
+  }
+  struct Times {
+    std::chrono::steady_clock::time_point first, last;
+    int frames = 0;
+  } times;
+  GameWatcher watcher;
+  watcher.frame_done = [](const Game&, void* context) {
+    Times& t = *static_cast<Times*>(context);
+    t.last = std::chrono::steady_clock::now();
+    if (t.frames++ == 0) t.first = t.last;
+  };
+  watcher.context = &times;
+  for (auto _ : state) {
+    times = Times{};
+    HeadlessSetScript(script, "");
+    if (RunGame(&watcher) == -1 || times.frames < 2) {
+      state.SkipWithError("the game did not run the script");
+      break;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(times.last - times.first).count() /
+                           (times.frames - 1));
+  }
+}
+// A few whole games: each takes the start-up besides the time it reports.
+BENCHMARK(BM_RecordedGameFrames)->UseManualTime()->Iterations(5)->Unit(benchmark::kMicrosecond);
 
 // One shot of a full back buffer with varied content.
 void BM_WriteShot(benchmark::State& state) {

@@ -100,8 +100,13 @@ Module['pelora'] = {
   put: function (rgba, width, height, frames, stepMsTotal) {
     var p = Module['pelora'];
     if (!p.context) p.context = Module['canvas'].getContext('2d', { alpha: false });
-    if (!p.image) p.image = p.context.createImageData(width, height);
-    p.image.data.set(rgba);
+    // The picture read where it lies in the program's memory, not copied;
+    // a new view when that memory has grown and moved.
+    if (!p.image || p.image.data.buffer !== rgba.buffer ||
+        p.image.data.byteOffset !== rgba.byteOffset) {
+      p.image = new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length),
+                              width, height);
+    }
     p.context.putImageData(p.image, 0, 0);
     if (Module.peloraPage) Module.peloraPage.shown();
     p.frames = frames;

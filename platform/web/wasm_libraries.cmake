@@ -17,3 +17,11 @@ target_include_directories(PkgConfig::FREETYPE INTERFACE ${PELORA_WASM_FREETYPE_
 target_link_libraries(PkgConfig::FREETYPE INTERFACE ${PELORA_WASM_FREETYPE})
 
 add_compile_options("SHELL:-include ${CMAKE_CURRENT_LIST_DIR}/compat.h")
+
+# memcpy and memset as single wasm instructions (bulk memory, in every
+# browser since 2020) rather than a call out to JavaScript for each block of
+# 512 bytes or more, such as every row the picture copies; and the loops
+# over whole rows of pixels (clearing, the canvas' colour order) four
+# pixels at a time (SIMD, in every browser since 2023).
+add_compile_options(-mbulk-memory -msimd128)
+add_link_options(-mbulk-memory -msimd128)

@@ -4,6 +4,7 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -29,7 +30,7 @@ struct WebKit {
   int step_x = 0;        // what the readings of the current step return
   int step_y = 0;
   int step_buttons = 0;
-  std::vector<std::uint8_t> rgba;  // what the canvas shows next
+  std::vector<std::uint32_t> rgba;  // what the canvas shows next, in its byte order
   bool frame_ready = false;
   int (*frame)(void*) = nullptr;
   void* frame_context = nullptr;
@@ -42,6 +43,23 @@ struct WebKit {
 WebKit kit;
 
 bool Active() { return kit.visible && kit.focused; }
+
+// The canvas takes R, G, B, A bytes; our 0xAARRGGBB words are B, G, R, A in
+// memory (wasm is little-endian): red and blue change places.
+static_assert(std::endian::native == std::endian::little);
+constexpr std::uint32_t kOpaqueBlack = 0xFF000000u;
+
+const std::uint8_t* RgbaBytes() {
+  return reinterpret_cast<const std::uint8_t*>(kit.rgba.data());
+}
+
+// A word at a time, which the compiler turns into vector operations.
+void ToCanvasOrder(const std::uint32_t* from, std::uint32_t* to, int count) {
+  for (int i = 0; i < count; ++i) {
+    const std::uint32_t p = from[i];
+    to[i] = kOpaqueBlack | (p & 0x0000FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+  }
+}
 
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
   kit.visible = event->hidden == 0;
@@ -105,7 +123,7 @@ void OnAnimationFrame() {
     ++kit.frames;
   }
   if (kit.frame_ready) {
-    WebPagePut(kit.rgba.data(), kScreenWidth, kScreenHeight, kit.frames,
+    WebPagePut(RgbaBytes(), kScreenWidth, kScreenHeight, kit.frames,
                kit.step_ms_total);
     kit.frame_ready = false;
   }
@@ -129,8 +147,7 @@ int StartKit() {
     KitLogClose();
     return -1;
   }
-  kit.rgba.assign(static_cast<std::size_t>(kScreenWidth) * kScreenHeight * 4, 0);
-  for (std::size_t i = 3; i < kit.rgba.size(); i += 4) kit.rgba[i] = 0xFF;
+  kit.rgba.assign(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, kOpaqueBlack);
   emscripten_set_canvas_element_size(kCanvas, kScreenWidth, kScreenHeight);
   ListenToPage();
   WebAudioStart();
@@ -150,17 +167,10 @@ int PresentFrame() {
   KitRecordFrameEnd();
   if (!kit.started) return -1;
   const PixelTarget back = KitBackBuffer();
-  std::uint8_t* out = kit.rgba.data();
+  std::uint32_t* out = kit.rgba.data();
   for (int y = 0; y < back.height; ++y) {
-    const std::uint32_t* row = back.pixels + static_cast<std::ptrdiff_t>(y) * back.stride;
-    for (int x = 0; x < back.width; ++x) {
-      const std::uint32_t p = row[x];
-      out[0] = static_cast<std::uint8_t>(p >> 16);
-      out[1] = static_cast<std::uint8_t>(p >> 8);
-      out[2] = static_cast<std::uint8_t>(p);
-      out[3] = 0xFF;
-      out += 4;
-    }
+    ToCanvasOrder(back.pixels + static_cast<std::ptrdiff_t>(y) * back.stride, out, back.width);
+    out += back.width;
   }
   kit.frame_ready = true;
   return 0;
@@ -197,7 +207,7 @@ void WebShowStill() {
   if (!kit.started) return;
   // Drawn outside any frame: not one for a recording either.
   PresentFrame();
-  WebPagePut(kit.rgba.data(), kScreenWidth, kScreenHeight, kit.frames, kit.step_ms_total);
+  WebPagePut(RgbaBytes(), kScreenWidth, kScreenHeight, kit.frames, kit.step_ms_total);
   kit.frame_ready = false;
 }
 
