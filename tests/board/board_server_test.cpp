@@ -208,7 +208,8 @@ TEST_F(Board, AChangedFrameGetsItsOwnDistanceNeverTheClaim) {
     EXPECT_EQ(honest.status, 201) << change.what << ": " << honest.text;
     EXPECT_EQ(honest.body["distance"], own);
   }
-  for (const Json& row : Get(client, "/api/v1/scores").body["scores"]) {
+  const Reply stored = Get(client, "/api/v1/scores");
+  for (const Json& row : stored.body["scores"]) {
     EXPECT_NE(row["distance"], t.distance) << "the old claim was never stored";
   }
 }
