@@ -351,9 +351,20 @@ void CloseStore(Store& store) {
   store.idle.clear();
 }
 
+namespace {
+
+// The lock SQLite writers of this process take in turn; none for PostgreSQL.
+std::unique_lock<std::mutex> WriterTurn(Store& store) {
+  return store.kind == DbKind::kSqlite ? std::unique_lock<std::mutex>(store.sqlite_writer)
+                                       : std::unique_lock<std::mutex>();
+}
+
+}  // namespace
+
 bool InsertScore(Store& store, const NewScore& score, std::int64_t* id,
                  bool* created, std::string* error) {
   return WithConnection(store, error, [&](Connection& connection) {
+    const std::unique_lock<std::mutex> turn = WriterTurn(store);
     std::vector<Row> rows;
     if (!Run(connection,
              "INSERT INTO scores (name, distance, distance_text, landing, frames,"
@@ -436,6 +447,7 @@ bool ListScores(Store& store, std::int64_t limit, std::int64_t offset,
 
 bool RemoveScore(Store& store, std::int64_t id, bool* found, std::string* error) {
   return WithConnection(store, error, [&](Connection& connection) {
+    const std::unique_lock<std::mutex> turn = WriterTurn(store);
     std::vector<Row> rows;
     if (!Run(connection, "DELETE FROM scores WHERE id = $1 RETURNING id", {Int(id)},
              &rows, error)) {
