@@ -343,10 +343,21 @@ void SetUpBoard(Board& board) {
   // An idle kept-alive connection holds a thread too.
   server.set_keep_alive_timeout(std::min<time_t>(5, timeout));
   server.set_keep_alive_max_count(100);
+  // A response goes out in more than one write: without this each waits for
+  // the client's delayed acknowledgement (some 40 ms).
+  server.set_tcp_nodelay(true);
   server.set_payload_max_length(kMaxBody);
   server.set_pre_routing_handler(
       [&board](const httplib::Request& req, httplib::Response& res) {
-        return Guard(board, req, res);
+        const auto guarded = Guard(board, req, res);
+        // The page served from here sends to this board, whatever the page
+        // folder's own board.json says.
+        if (guarded == httplib::Server::HandlerResponse::Unhandled &&
+            !board.options.page_dir.empty() && req.path == "/board.json") {
+          res.set_content("{\"address\": \"\"}\n", "application/json");
+          return httplib::Server::HandlerResponse::Handled;
+        }
+        return guarded;
       });
   server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
     if (!res.body.empty()) return;

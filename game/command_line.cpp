@@ -23,9 +23,10 @@ int ParseScale(const char* text) {
 
 void PrintUsage(std::FILE* out) {
   std::fputs(
-      "usage: pelora [--scale N] [--fullscreen] [--record FILE] [--help] [--version]\n"
+      "usage: pelora [--scale N] [--fullscreen] [--mute] [--record FILE] [--help] [--version]\n"
       "  --scale N     show the 640 x 480 game N times larger (1 to 8)\n"
       "  --fullscreen  start full screen (F11 switches)\n"
+      "  --mute        start without sound, this time only (M switches it)\n"
       "  --record FILE write every frame's mouse readings to FILE, a script\n"
       "                for pelora-replay\n"
       "  --help        print this and exit\n"
@@ -43,6 +44,8 @@ int ParseCommandLine(int argc, const char* const* argv, GameOptions& options,
       options.show_version = true;
     } else if (std::strcmp(arg, "--fullscreen") == 0) {
       options.full_screen = true;
+    } else if (std::strcmp(arg, "--mute") == 0) {
+      options.mute = true;
     } else if (std::strcmp(arg, "--scale") == 0 ||
                std::strncmp(arg, "--scale=", 8) == 0) {
       const char* value = arg[7] == '=' ? arg + 8 : nullptr;

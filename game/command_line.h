@@ -6,6 +6,7 @@
 struct GameOptions {
   int scale = 1;             // --scale N, 1 to 8
   bool full_screen = false;  // --fullscreen
+  bool mute = false;         // --mute: this run silent, the remembered choice kept
   bool show_help = false;    // --help: usage to stdout, exit 0
   bool show_version = false; // --version: version to stdout, exit 0
   const char* record_path = nullptr;  // --record FILE: every frame's mouse readings

@@ -5,6 +5,7 @@
 #include "throw_rules.h"
 #include "kit_lifetime.h"
 #include "kit_log.h"
+#include "kit_sound.h"
 #include "kit_text.h"
 #include "camera.h"
 #include "scene.h"
@@ -31,10 +32,18 @@ int StartGame(Game& game) {
 void RunFrame(Game& game) {
   ClearScreen();
   ReadFrameInput(game.input);
+  const ThrowState before = game.throw_state;
   // On the landing's own frame: a run closed in mid-flight saves nothing.
   if (StepThrow(game.throw_state, game.record, game.input)) {
     SaveHighScore(game.record);
   }
+  const size_t sounds_before = game.sound.log.size();
+  MixSoundFrame(game.sound, CueSounds(before, game.throw_state, game.record,
+                                      game.sound_memory));
+  for (size_t i = sounds_before; i < game.sound.log.size(); ++i) {
+    NoteSoundStarted(SoundName(game.sound.log[i].sound));
+  }
+  QueueSound(game.sound.samples, kFrameSamples);
   FollowCamera(game.throw_state);
   DrawScene(game.throw_state, game.assets);
   DrawTexts(game.throw_state, game.record, game.assets);

@@ -6,12 +6,16 @@
 #include "throw_state.h"
 #include "high_score_record.h"
 #include "scene_assets.h"
+#include "sound_events.h"
+#include "sound_mixer.h"
 
 struct Game {
   ThrowState throw_state;
   FrameInput input;
   SceneAssets assets;
   HighScoreRecord record;
+  SoundMemory sound_memory;
+  SoundMixer sound;  // its samples: the last frame's
 };
 
 // Who watches a run from outside the game (pelora-replay's rows, a test):
@@ -26,7 +30,7 @@ struct GameWatcher {
 // Configures and starts the kit, then makes every piece of state.
 // -1 when the kit cannot start (nothing else has been done then).
 int StartGame(Game& game);
-// One frame: clear, input, step, camera, scene, texts, present.
+// One frame: clear, input, step, sound, camera, scene, texts, present.
 void RunFrame(Game& game);
 // One pass of the frame loop: the kit's messages, then a frame while the
 // window is open. false once it is closed. For backends that are handed

@@ -8,6 +8,7 @@
 #include "game.h"
 #include "kit_lifetime.h"
 #include "kit_record.h"
+#include "kit_sound.h"
 #include "pelora_version.h"
 #include "recording.h"
 
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
   }
   SetWindowScale(options.scale);
   SetFullScreenStart(options.full_screen ? 1 : 0);
+  SetSoundStartMuted(options.mute ? 1 : 0);
   const int status = RunGame(&watcher);
   if (status == -1) DropMouseRecording();
   return status;

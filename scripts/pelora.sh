@@ -2,6 +2,8 @@
 # Set-up, build and run for Pelora on Debian or Ubuntu.
 #   scripts/pelora.sh play   installs what is missing, builds, starts the game
 #   scripts/pelora.sh test   installs what is missing, builds, runs every test
+#   scripts/pelora.sh board  installs what is missing, builds the page and the
+#                            world board, serves both on 127.0.0.1:8080
 #   scripts/pelora.sh windows [zip|test|build]   the Windows build (scripts/windows.sh)
 set -euo pipefail
 source "$(dirname "$0")/on-error.sh"
@@ -14,6 +16,10 @@ game_packages=(
   build-essential cmake pkg-config ccache
   libsdl2-dev libpng-dev libfreetype-dev libfontconfig-dev
   fonts-ipafont-gothic fonts-dejavu-core
+)
+# The world board's server.
+board_packages=(
+  libcpp-httplib-dev libsqlite3-dev libpq-dev nlohmann-json3-dev
 )
 test_packages=(
   libgtest-dev libbenchmark-dev libpixman-1-dev
@@ -65,6 +71,15 @@ case "${1:-}" in
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
       with_display ctest --test-dir "$root/build-sanitize" --output-on-failure -j "$jobs"
     ;;
+  board)  # the page at /, the board at /board, its data in board-data/
+    install_missing "${game_packages[@]}" "${board_packages[@]}"
+    bash "$root/scripts/web.sh" build "$root/web-out"
+    build build -DPELORA_BOARD=ON -- pelora-board
+    mkdir -p "${PELORA_BOARD_DATA:=$root/board-data}"
+    echo "Pelora and its world board at http://127.0.0.1:${PELORA_PORT:-8080}/ (Ctrl+C ends)"
+    exec "$root/build/pelora-board" --listen "127.0.0.1:${PELORA_PORT:-8080}" \
+      --data "$PELORA_BOARD_DATA" --page "$root/web-out"
+    ;;
   web | serve | web-test)  # the browser build: scripts/web.sh
     exec bash "$root/scripts/web.sh" "$([ "$1" = web ] && echo build || echo "${1#web-}")" "${@:2}"
     ;;
@@ -72,7 +87,7 @@ case "${1:-}" in
     exec bash "$root/scripts/windows.sh" "${@:2}"
     ;;
   *)
-    echo "usage: $0 play|test|web|serve|web-test|windows" >&2
+    echo "usage: $0 play|test|board|web|serve|web-test|windows" >&2
     exit 2
     ;;
 esac

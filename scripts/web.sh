@@ -16,7 +16,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 packages=(
   emscripten nodejs npm cmake make dpkg-dev xz-utils
-  python3-fonttools fonts-ipafont-gothic chromium ccache
+  python3-fonttools fonts-ipafont-gothic chromium firefox-esr ccache
 )
 
 # The link at -O2 runs node with Debian's modules; a node that is not
@@ -111,6 +111,11 @@ make_font() {  # output folder
   } >"$out/font/LICENCE.txt"
 }
 
+# What the page is made of: every file to publish but FONT-LICENCE.txt.
+page_files=(index.html page.js pelora.js pelora.wasm pelora.data sw.js board.json
+            manifest.webmanifest icons/pelora-128.png icons/pelora-256.png
+            icons/pelora.svg)
+
 build_page() {  # output folder
   local out=$1 build=$root/build-web
   install_missing "${packages[@]}"
@@ -122,10 +127,16 @@ build_page() {  # output folder
   cmake --build "$build" -j "$jobs" --target pelora_page pelora_replay_node
   rm -rf "$out"
   mkdir -p "$out"
-  cp "$build"/web/index.html "$build"/web/pelora.js "$build"/web/pelora.wasm \
-     "$build"/web/pelora.data "$out/"
+  (cd "$build/web" && cp --parents "${page_files[@]}" "$out/")
   cp "$build/page-data/font/LICENCE.txt" "$out/FONT-LICENCE.txt"
-  echo "Page built in $out ($(cat "$out"/* | gzip -9 | wc -c) bytes gzipped)"
+  # The build's name: in the files' addresses the page asks for, and in
+  # the name of the offline copy's cache, so that a new build replaces it.
+  local name
+  name=$(cd "$out" && cat "${page_files[@]}" | sha256sum | cut -c 1-16)
+  sed -i "s/@BUILD@/$name/g" "$out/index.html" "$out/sw.js"
+  # For the progress bar where the server does not say the size.
+  sed -i "s/@WASM_BYTES@/$(stat -c %s "$out/pelora.wasm")/" "$out/index.html"
+  echo "Page built in $out ($(cd "$out" && cat "${page_files[@]}" | gzip -9 | wc -c) bytes gzipped)"
 }
 
 case "${1:-}" in
@@ -145,8 +156,15 @@ case "${1:-}" in
     ;;
   test)
     build_page "$root/web-out"
+    # The page sends its throws to a native pelora-board in its tests.
+    install_missing build-essential cmake pkg-config libsdl2-dev libpng-dev libfreetype-dev \
+      libfontconfig-dev libcpp-httplib-dev libsqlite3-dev libpq-dev nlohmann-json3-dev
+    cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELORA_BOARD=ON \
+      "${ccache_options[@]}" >/dev/null
+    cmake --build "$root/build" -j "$jobs" --target pelora-board pelora-replay
     npm_ready "$root/tests/web"
     PELORA_PAGE="$root/web-out" PELORA_REPLAY_WASM="$root/build-web/web/pelora-replay.js" \
+      PELORA_BOARD_PROGRAM="$root/build/pelora-board" \
       node --test "$root/tests/web/"
     ;;
   *)

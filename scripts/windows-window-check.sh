@@ -4,8 +4,8 @@
 # DIR holds pelora.exe (a build folder, or the unpacked zip with its own
 # picture/). The window is titled "Pelora" with a 640x480 client area and
 # the texts drawn; a throw played with real mouse events lands and saves 12
-# bytes; a second copy ends with 255 and opens no window; closing the window
-# ends the game with 0. Needs DISPLAY, xdotool, ImageMagick's import,
+# bytes and is heard through SDL's disk driver; a second copy ends with 255
+# and opens no window; closing the window ends the game with 0. Needs DISPLAY, xdotool, ImageMagick's import,
 # procps's pgrep and the Wine settings of scripts/windows.sh, which
 # installs them all.
 set -euo pipefail
@@ -55,7 +55,10 @@ wait_for() {
 # renderer do), so the check takes SDL's software one; the game itself keeps
 # Direct3D, the renderer every Windows has.
 export SDL_RENDER_DRIVER=software
-(cd "$work" && exec "$wine" "$build/pelora.exe" </dev/null >/dev/null 2>&1) &
+# The first copy plays its sound into a file through SDL's disk driver, as a
+# sound card would; the later ones find whatever sound Wine has, or none.
+(cd "$work" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=sound.raw \
+  exec "$wine" "$build/pelora.exe" </dev/null >/dev/null 2>&1) &
 game_pid=$!
 
 find_window() { window=$(xdotool search --name '^Pelora$' 2>/dev/null | head -n 1); [ -n "$window" ]; }
@@ -118,6 +121,16 @@ size=$(stat -c %s "$work/savedata.dat")
 [ "$size" -eq 12 ] || fail "savedata.dat has $size bytes, not 12"
 echo "window check: a throw by mouse landed and saved $(od -An -tx1 "$work/savedata.dat")"
 
+# Its sound: the driver named in Log.txt, and the samples in the file.
+grep -q 'sound through the disk audio driver: 48000 Hz' "$work/Log.txt" ||
+  fail "no sound through SDL's disk driver"
+peak=$(/usr/bin/python3 -c 'import array, sys
+data = open(sys.argv[1], "rb").read()
+samples = array.array("h", data[: len(data) // 2 * 2])
+print(max((abs(v) for v in samples), default=0))' "$work/sound.raw")
+[ "$peak" -gt 1000 ] || fail "the throw was not heard (peak $peak in sound.raw)"
+echo "window check: the throw heard through SDL's disk driver (peak $peak)"
+
 # Closing: Alt+F4 to the focused window, as a player would.
 xdotool windowactivate "$window" 2>/dev/null || true
 xdotool key --window "$window" alt+F4
@@ -138,6 +151,10 @@ start_game() {
   wait_for 20 grep -q 'kit started' "$work/Log.txt" || fail "the kit did not start"
 }
 start_game
+# Wine with or without a sound card: sound, or one line saying there is none.
+grep -Eq '^(sound through the .* audio driver|no sound: )' "$work/Log.txt" ||
+  fail "Log.txt says nothing of the sound"
+echo "window check: $(grep -E '^(sound through|no sound: )' "$work/Log.txt")"
 kill -KILL "$game_pid"
 wait "$game_pid" 2>/dev/null || true
 wait_for 20 sh -c '! xdotool search --name "^Pelora\$" >/dev/null' || fail "the killed copy's window stays"

@@ -53,8 +53,8 @@ build_libs() {
   local src version
   debian_source libsdl2
   sdl=$cache/mingw-sdl2-$version
-  # The game uses SDL's video, events, renderer and timers; audio stays
-  # for the sound to come. No game controllers, haptics, sensors or power.
+  # The game uses SDL's video, events, renderer, timers and audio (the
+  # sound). No game controllers, haptics, sensors or power.
   cross_build_lib sdl2 "$version" "$src" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
     -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF \
     -DSDL_XINPUT=OFF -DSDL_VULKAN=OFF

@@ -43,16 +43,17 @@ TEST(CommandLine, GoodOptions) {
   struct Case {
     std::vector<const char*> args;
     int scale;
-    bool full_screen, help, version;
+    bool full_screen, help, version, mute;
   };
   const Case cases[] = {
-      {{}, 1, false, false, false},
-      {{"--scale", "1"}, 1, false, false, false},
-      {{"--scale", "3"}, 3, false, false, false},
-      {{"--scale=8"}, 8, false, false, false},
-      {{"--fullscreen", "--scale", "2"}, 2, true, false, false},
-      {{"--help"}, 1, false, true, false},
-      {{"--version"}, 1, false, false, true},
+      {{}, 1, false, false, false, false},
+      {{"--scale", "1"}, 1, false, false, false, false},
+      {{"--scale", "3"}, 3, false, false, false, false},
+      {{"--scale=8"}, 8, false, false, false, false},
+      {{"--fullscreen", "--scale", "2"}, 2, true, false, false, false},
+      {{"--help"}, 1, false, true, false, false},
+      {{"--version"}, 1, false, false, true, false},
+      {{"--mute", "--scale", "2"}, 2, false, false, false, true},
   };
   for (const Case& c : cases) {
     std::string label;
@@ -64,6 +65,7 @@ TEST(CommandLine, GoodOptions) {
     EXPECT_EQ(parsed.options.full_screen, c.full_screen);
     EXPECT_EQ(parsed.options.show_help, c.help);
     EXPECT_EQ(parsed.options.show_version, c.version);
+    EXPECT_EQ(parsed.options.mute, c.mute);
     EXPECT_EQ(parsed.err, "");
   }
 }
@@ -81,6 +83,7 @@ TEST(CommandLine, BadOptionsGiveOneLineAndTheUsage) {
       {{"--scale="}, "pelora: --scale takes a whole number from 1 to 8, not "},
       {{"--scale"}, "pelora: --scale needs a number"},
       {{"--full"}, "pelora: unknown option --full"},
+      {{"--mute=1"}, "pelora: unknown option --mute=1"},
       {{"-h"}, "pelora: unknown option -h"},
       {{"picture"}, "pelora: unexpected argument picture"},
   };

@@ -2,11 +2,13 @@
 // command line and writes after every frame
 // "PHASE MOUSE_X MOUSE_Y FRUIT_Y POWER VEL_X VEL_Y" to standard output, so
 // the test can play it by real mouse events and see what each frame did.
+// --record FILE records as the game does.
 #include <cstdio>
 
 #include "command_line.h"
 #include "game.h"
 #include "kit_lifetime.h"
+#include "recording.h"
 
 namespace {
 
@@ -29,5 +31,12 @@ int main(int argc, char** argv) {
   SetFullScreenStart(options.full_screen ? 1 : 0);
   GameWatcher watcher;
   watcher.frame_done = WriteFrame;
+  if (options.record_path != nullptr) {
+    if (const int status = PrepareRecording(options.record_path); status != 0) return status;
+    watcher.context = &options;
+    watcher.started = [](const Game&, void* context) {
+      BeginRecording(static_cast<const GameOptions*>(context)->record_path);
+    };
+  }
   return RunGame(&watcher);
 }

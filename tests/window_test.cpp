@@ -30,6 +30,7 @@
 // Xlib last: its macros (None, Bool, Status) clash with gtest's names.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #ifdef PELORA_HAVE_XSS
@@ -90,6 +91,7 @@ struct WindowTest : testing::Test {
   ScratchDir dir;
   std::string runtime = dir.path + "/run";
   std::deque<Program> started;  // a deque: Start's references stay valid
+  Program* window_manager = nullptr;  // one of started, when a test runs one
 
   void SetUp() override {
     if (std::getenv("DISPLAY") == nullptr) {
@@ -106,6 +108,7 @@ struct WindowTest : testing::Test {
   }
 
   void TearDown() override {
+    StopWindowManager();
     for (Program& program : started) {
       if (program.to_stdin >= 0) close(program.to_stdin);
       if (program.from_stdout >= 0) close(program.from_stdout);
@@ -249,6 +252,52 @@ struct WindowTest : testing::Test {
     return answer;
   }
 
+  // Whether a window manager runs on the display.
+  bool Managed() {
+    const Atom wm_check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type;
+    int format;
+    unsigned long items = 0, after;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty(display, DefaultRootWindow(display), wm_check, 0, 1,
+                                          False, XA_WINDOW, &type, &format, &items, &after,
+                                          &data) == Success && items == 1;
+    if (data != nullptr) XFree(data);
+    return found;
+  }
+
+  // Starts openbox on the display for this test; it goes at the test's end,
+  // since the other window tests expect the display without a manager, as
+  // found. "" once it runs, else why the test cannot have one.
+  std::string StartWindowManager() {
+    const std::string manager = "/usr/bin/openbox";
+    if (access(manager.c_str(), X_OK) != 0) {
+      return "no window manager to test with (apt-get install openbox)";
+    }
+    if (Managed()) return "a window manager runs on this display already";
+    const std::string wm_dir = dir.path + "/wm";
+    fs::create_directory(wm_dir);
+    window_manager = &Start(manager, wm_dir, false, true, {"--sm-disable"});
+    for (int i = 0; i < 250 && !Managed(); ++i) std::this_thread::sleep_for(20ms);
+    if (!Managed()) {
+      ADD_FAILURE() << "the window manager did not start: "
+                    << ReadFileBytes(wm_dir + "/stderr.txt");
+      return "no window manager";
+    }
+    return "";
+  }
+
+  void StopWindowManager() {
+    if (window_manager == nullptr) return;
+    if (window_manager->pid > 0) kill(window_manager->pid, SIGTERM);
+    AwaitExit(*window_manager);
+    window_manager = nullptr;
+    for (const char* name : {"_NET_SUPPORTING_WM_CHECK", "_NET_ACTIVE_WINDOW"}) {
+      XDeleteProperty(display, DefaultRootWindow(display), XInternAtom(display, name, False));
+    }
+    XSync(display, False);
+  }
+
   // The window's client area on the screen.
   void WindowOrigin(Window window, int& x, int& y) {
     Window child;
@@ -385,42 +434,8 @@ void Activate(Display* display, Window window) {
 // Under a window manager the player who starts the game again, not seeing
 // it behind other windows or minimised, is shown the copy that runs.
 TEST_F(WindowTest, ASecondCopyBringsTheFirstToTheFront) {
-  const std::string manager = "/usr/bin/openbox";
-  if (access(manager.c_str(), X_OK) != 0) {
-    GTEST_SKIP() << "no window manager to test with (apt-get install openbox)";
-  }
-  const Atom wm_check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-  const auto managed = [&] {
-    Atom type;
-    int format;
-    unsigned long items = 0, after;
-    unsigned char* data = nullptr;
-    const bool found = XGetWindowProperty(display, DefaultRootWindow(display), wm_check, 0, 1,
-                                          False, XA_WINDOW, &type, &format, &items, &after,
-                                          &data) == Success && items == 1;
-    if (data != nullptr) XFree(data);
-    return found;
-  };
-  if (managed()) GTEST_SKIP() << "a window manager runs on this display already";
-  const std::string wm_dir = dir.path + "/wm";
-  fs::create_directory(wm_dir);
-  Program& wm = Start(manager, wm_dir, false, true, {"--sm-disable"});
-  // The other window tests expect the display without a manager, as found.
-  struct Unmanage {
-    Display* display;
-    Program& wm;
-    ~Unmanage() {
-      if (wm.pid > 0) kill(wm.pid, SIGTERM);
-      AwaitExit(wm);
-      for (const char* name : {"_NET_SUPPORTING_WM_CHECK", "_NET_ACTIVE_WINDOW"}) {
-        XDeleteProperty(display, DefaultRootWindow(display), XInternAtom(display, name, False));
-      }
-      XSync(display, False);
-    }
-  } unmanage{display, wm};
-  for (int i = 0; i < 250 && !managed(); ++i) std::this_thread::sleep_for(20ms);
-  ASSERT_TRUE(managed()) << "the window manager did not start: "
-                         << ReadFileBytes(wm_dir + "/stderr.txt");
+  const std::string no_manager = StartWindowManager();
+  if (!no_manager.empty()) GTEST_SKIP() << no_manager;
 
   Program& game = Start(kGame, dir.path);
   const pid_t game_pid = game.pid;
@@ -708,6 +723,85 @@ TEST_F(WindowTest, TheScreenSaverIsHeldOffOnlyWhileTheGameHasTheFocus) {
 
 // The game's state as the recording so far says it is: the recording
 // replayed in a folder of its own, its last row split into fields.
+// The sound through SDL's disk driver, which writes what a device would
+// play: the click that lets the fruit fall is heard; M mutes, the choice is
+// remembered beside savedata.dat, and --mute mutes one run without it.
+TEST_F(WindowTest, TheFallIsHeardAndMIsRemembered) {
+  CopyGamePictures();
+  const std::string raw = dir.path + "/sound.raw";
+  SetEnv driver("SDL_AUDIODRIVER", "disk");
+  SetEnv file("SDL_DISKAUDIOFILE", raw);
+  const std::string log_path = dir.path + "/Log.txt";
+  const auto play = [&](std::vector<std::string> args, bool press_m) {
+    std::remove(log_path.c_str());
+    Program& game = Start(kGame, dir.path, false, true, std::move(args));
+    Window window = AwaitWindow(game.pid);
+    if (window == 0) {
+      ADD_FAILURE() << "no window: " << ReadFileBytes(dir.path + "/stderr.txt");
+      return;
+    }
+    // The game's start-up over (its last line), so the click is a frame's.
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (ReadFileBytes(log_path).find("high score") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(20ms);
+    }
+    int x = 0, y = 0;
+    WindowOrigin(window, x, y);
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    XTestFakeMotionEvent(display, DefaultScreen(display), x + 320, y + 240, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(500ms);  // SDL settles focus changes late
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    if (press_m) {
+      const KeyCode m = XKeysymToKeycode(display, XK_m);
+      XTestFakeKeyEvent(display, m, True, CurrentTime);
+      XTestFakeKeyEvent(display, m, False, CurrentTime);
+    }
+    XSync(display, False);
+    std::this_thread::sleep_for(1s);
+    SendDeleteWindow(window);
+    EXPECT_EQ(AwaitExit(game), 0);
+  };
+  const auto loudest = [&] {
+    const std::string bytes = ReadFileBytes(raw);
+    int peak = 0;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+      const int value = static_cast<std::int16_t>(
+          static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
+      peak = std::max(peak, std::abs(value));
+    }
+    return peak;
+  };
+
+  play({}, false);
+  const std::string log = ReadFileBytes(log_path);
+  EXPECT_NE(log.find("sound through the disk audio driver: 48000 Hz"), std::string::npos) << log;
+  EXPECT_GT(loudest(), 1000) << "the fall was not heard";
+
+  play({}, true);
+  EXPECT_EQ(ReadFileBytes(dir.path + "/settings.txt"), "mute=1\n");
+
+  play({}, false);
+  EXPECT_NE(ReadFileBytes(log_path).find("sound muted"), std::string::npos);
+  EXPECT_EQ(loudest(), 0) << "heard while muted";
+
+  WriteFileBytes(dir.path + "/settings.txt", "mute=0\n");
+  play({"--mute"}, false);
+  EXPECT_EQ(loudest(), 0) << "heard with --mute";
+  EXPECT_EQ(ReadFileBytes(dir.path + "/settings.txt"), "mute=0\n");
+
+  // No sound to be had: the game plays silently and says so once.
+  SetEnv no_driver("SDL_AUDIODRIVER", "no-such-driver");
+  play({}, false);
+  const std::string silent_log = ReadFileBytes(log_path);
+  const size_t said = silent_log.find("\nno sound: ");
+  EXPECT_NE(said, std::string::npos) << silent_log;
+  EXPECT_EQ(silent_log.find("\nno sound: ", said + 1), std::string::npos) << silent_log;
+  EXPECT_NE(silent_log.find("kit started"), std::string::npos) << silent_log;
+}
+
 struct RecordedState {
   std::string phase;
   double fruit_y = 0;
@@ -1119,16 +1213,111 @@ TEST_F(WindowTest, AClickBetweenTwoFramesStartsTheFallAndCatches) {
   EXPECT_EQ(AwaitExit(game), 0);
 }
 
-TEST_F(WindowTest, F11TogglesFullScreenAndTheMouseFollows) {
-  Program& probe = Start(PELORA_PROBE, dir.path, true);
-  Window window = AwaitWindow(probe.pid);
-  ASSERT_NE(window, 0u);
+// Space is the left button: a tap between two frames starts the fall,
+// held it catches and charges, and its release throws. The key's repeats
+// while held change nothing (the display repeats held keys after 30 ms
+// here, every 15 ms, so they come while charging), and the recording has
+// the readings the game took, as for the mouse.
+TEST_F(WindowTest, SpaceStartsCatchesChargesAndThrowsAsTheLeftButton) {
+  unsigned repeat_delay = 0, repeat_interval = 0;
+  ASSERT_TRUE(XkbGetAutoRepeatRate(display, XkbUseCoreKbd, &repeat_delay, &repeat_interval));
+  struct KeyRepeat {
+    Display* display;
+    unsigned delay, interval;
+    ~KeyRepeat() {
+      XkbSetAutoRepeatRate(display, XkbUseCoreKbd, delay, interval);
+      XSync(display, False);
+    }
+  } restore{display, repeat_delay, repeat_interval};
+  XAutoRepeatOn(display);
+  XkbSetAutoRepeatRate(display, XkbUseCoreKbd, 30, 15);
+  CopyGamePictures();
+  Program& game = Start(PELORA_GAME_PROBE, dir.path, true, true, {"--record", "game.rec"});
+  Window window = AwaitWindow(game.pid);
+  ASSERT_NE(window, 0u) << ReadFileBytes(dir.path + "/stderr.txt");
   XSetInputFocus(display, window, RevertToParent, CurrentTime);
   XSync(display, False);
   std::this_thread::sleep_for(500ms);  // SDL settles focus changes late
+  const KeyCode space = XKeysymToKeycode(display, XK_space);
+  const auto key = [&](bool down) {
+    XTestFakeKeyEvent(display, space, down ? True : False, CurrentTime);
+    XSync(display, False);
+  };
+  const auto await = [&](auto done) {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < deadline) {
+      const GameFrame frame = NextFrame(game.from_stdout);
+      if (frame.phase < 0) break;
+      if (done(frame)) return frame;
+    }
+    return GameFrame{};
+  };
+  ASSERT_EQ(await([](const GameFrame& f) { return f.phase == 0; }).phase, 0);
+  XTestFakeKeyEvent(display, space, True, CurrentTime);
+  XTestFakeKeyEvent(display, space, False, CurrentTime);
+  XSync(display, False);
+  ASSERT_EQ(await([](const GameFrame& f) { return f.phase != 0; }).phase, 1)
+      << "a tap of Space did not start the fall";
+
+  // Held from the top of the catch band, it catches a frame or two later.
+  // A pass the test was too slow for is tried again.
+  GameFrame caught;
+  for (int pass = 0; pass < 3 && caught.phase != 2; ++pass) {
+    const GameFrame above = await(
+        [](const GameFrame& f) { return f.phase == 1 && f.fruit_y >= 300 && f.fruit_y < 330; });
+    ASSERT_EQ(above.phase, 1) << "the fruit never came to the band";
+    key(true);
+    caught = await([](const GameFrame& f) { return f.phase != 1 || f.fruit_y < 0; });
+    if (caught.phase != 2) key(false);
+  }
+  ASSERT_EQ(caught.phase, 2) << "Space held did not catch";
+  const GameFrame charged = await([](const GameFrame& f) { return f.phase != 2 || f.power >= 8; });
+  ASSERT_EQ(charged.phase, 2) << "no charging while Space is held";
+  key(false);
+  EXPECT_EQ(await([](const GameFrame& f) { return f.phase != 2; }).phase, 3)
+      << "releasing Space did not start the wind-up";
+  SendDeleteWindow(window);
+  EXPECT_EQ(AwaitExit(game), 0);
+  // No mouse button was touched: the left button's readings are Space's.
+  const std::string recording = ReadFileBytes(dir.path + "/game.rec");
+  EXPECT_NE(recording.find(" 1\n"), std::string::npos) << "Space is not in the recording";
+}
+
+// Full screen where a window manager gives it: the picture fills the
+// screen by the fit rule, with black bars, and the mouse reads back-buffer
+// pixels. The screens the rule is checked on: the project's test display,
+// where a whole multiple fills it, and a laptop's, where only the exact fit
+// does (ctest runs this test on such a display of its own too).
+TEST_F(WindowTest, F11TogglesFullScreenAndTheMouseFollows) {
+  struct ScreenCase {
+    int screen_width, screen_height;
+    int left, top, width, height;  // the picture on the screen
+    bool smooth;
+  };
+  const ScreenCase screens[] = {
+      {2048, 1536, 64, 48, 1920, 1440, false},
+      {1366, 768, 171, 0, 1024, 768, true},
+  };
   const int screen = DefaultScreen(display);
   const int screen_width = DisplayWidth(display, screen);
   const int screen_height = DisplayHeight(display, screen);
+  const ScreenCase* expected = nullptr;
+  for (const ScreenCase& c : screens) {
+    if (c.screen_width == screen_width && c.screen_height == screen_height) expected = &c;
+  }
+  if (expected == nullptr) {
+    GTEST_SKIP() << "no expectations for a " << screen_width << "x" << screen_height
+                 << " screen: run under xvfb-run -s \"-screen 0 2048x1536x24\"";
+  }
+  // X alone keeps the window's size: full screen needs a manager to happen.
+  const std::string no_manager = StartWindowManager();
+  if (!no_manager.empty()) GTEST_SKIP() << no_manager;
+
+  Program& probe = Start(PELORA_PROBE, dir.path, true);
+  Window window = AwaitWindow(probe.pid);
+  ASSERT_NE(window, 0u);
+  ASSERT_TRUE(AwaitActive(display, window)) << "a new window is active";
+  std::this_thread::sleep_for(500ms);  // SDL settles focus changes late
   auto press_f11 = [&] {
     KeyCode key = XKeysymToKeycode(display, XK_F11);
     XTestFakeKeyEvent(display, key, True, CurrentTime);
@@ -1149,65 +1338,67 @@ TEST_F(WindowTest, F11TogglesFullScreenAndTheMouseFollows) {
     return false;
   };
 
-  auto await_log = [&](const char* line) {
-    std::string log;
-    for (int i = 0; i < 250 && log.find(line) == std::string::npos; ++i) {
-      AskMouse(probe);  // a frame, so the key is handled
-      log = ReadFileBytes(dir.path + "/Log.txt");
-    }
-    return log.find(line) != std::string::npos;
+  press_f11();
+  ASSERT_TRUE(await_size(screen_width, screen_height));
+  const int left = expected->left, top = expected->top;
+  const int right = left + expected->width, bottom = top + expected->height;
+  struct Point {
+    const char* name;
+    int x, y;  // on the screen
+    const char* reads;
   };
-  press_f11();
-  ASSERT_TRUE(await_log("full screen: ")) << ReadFileBytes(dir.path + "/Log.txt");
-  // Without a window manager (Xvfb alone) X keeps the window's size: full
-  // screen is then only asked for, and what it looks like cannot be seen.
-  Atom wm_check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
-  Atom type;
-  int format;
-  unsigned long items = 0, after;
-  unsigned char* data = nullptr;
-  const bool managed =
-      wm_check != 0 &&
-      XGetWindowProperty(display, DefaultRootWindow(display), wm_check, 0, 1, False,
-                         XA_WINDOW, &type, &format, &items, &after, &data) == Success &&
-      items == 1;
-  if (data != nullptr) XFree(data);
-  if (managed) {
-    ASSERT_TRUE(await_size(screen_width, screen_height));
-    // The picture is centred at the largest whole scale, with black borders.
-    const int scale = std::max(1, std::min(screen_width / 640, screen_height / 480));
-    const int left = (screen_width - 640 * scale) / 2;
-    const int top = (screen_height - 480 * scale) / 2;
-    struct Point {
-      const char* name;
-      int x, y;          // on the screen, relative to the picture's corner
-      const char* reads;
-    };
-    for (Point p : {Point{"first pixel", 0, 0, "0 0 0"},
-                    Point{"last pixel", 640 * scale - 1, 480 * scale - 1, "639 479 0"},
-                    Point{"border left of the picture", -1, 0, "-1 0 0"}}) {
-      SCOPED_TRACE(p.name);
-      if (left + p.x < 0) continue;  // no border on this screen
-      int window_x = 0, window_y = 0;
-      WindowOrigin(window, window_x, window_y);
-      XTestFakeMotionEvent(display, screen, window_x + left + p.x, window_y + top + p.y,
-                           CurrentTime);
-      XSync(display, False);
-      EXPECT_EQ(AwaitMouse(probe, p.reads), p.reads);
+  const Point points[] = {
+      {"first pixel", left, top, "0 0 0"},
+      {"last pixel", right - 1, bottom - 1, "639 479 0"},
+      {"middle", (left + right) / 2, (top + bottom) / 2, "320 240 0"},
+      {"bar left of the picture", left - 1, top, "-1 0 0"},
+      {"bar right of the picture", right, bottom - 1, "640 479 0"},
+  };
+  for (const Point& p : points) {
+    SCOPED_TRACE(p.name);
+    int window_x = 0, window_y = 0;
+    WindowOrigin(window, window_x, window_y);
+    XTestFakeMotionEvent(display, screen, window_x + p.x, window_y + p.y, CurrentTime);
+    XSync(display, False);
+    EXPECT_EQ(AwaitMouse(probe, p.reads), p.reads);
+  }
+
+  // The bars are black; the picture is the pattern pixel for pixel at a
+  // whole multiple, and blends of it when smoothly scaled: its smooth
+  // ramps (red by 7 a column, green by 5 a row) then show values between
+  // the pattern's.
+  AskMouse(probe);  // one more frame after the moves
+  XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(screen_width),
+                            static_cast<unsigned>(screen_height), AllPlanes, ZPixmap);
+  ASSERT_NE(image, nullptr);
+  const auto pixel = [&](int x, int y) { return XGetPixel(image, x, y) & 0xFFFFFF; };
+  for (const Point& bar : {Point{"left bar", left - 1, top + 10, ""},
+                           Point{"right bar", right, bottom - 10, ""}}) {
+    EXPECT_EQ(pixel(bar.x, bar.y), 0u) << bar.name;
+  }
+  int not_pattern = 0;
+  for (int y = top; y < bottom; y += 7) {
+    for (int x = left; x < right; x += 5) {
+      int buffer_x = (x - left) * 640 / expected->width;
+      int buffer_y = (y - top) * 480 / expected->height;
+      const unsigned long red = pixel(x, y) >> 16, green = (pixel(x, y) >> 8) & 0xFF;
+      // Away from where the ramps wrap round, a blend lies between the
+      // pattern's values of the pixel and its neighbours.
+      if (buffer_x < 1 || buffer_x > 34 || buffer_y < 1 || buffer_y > 49) continue;
+      EXPECT_NEAR(static_cast<double>(red), (buffer_x * 7) & 0xFF, 7.0) << x << "," << y;
+      EXPECT_NEAR(static_cast<double>(green), (buffer_y * 5) & 0xFF, 5.0) << x << "," << y;
+      if (red % 7 != 0 || green % 5 != 0) ++not_pattern;
     }
-    XImage* image = XGetImage(display, window, left + 7 * scale, top + 5 * scale, 1, 1,
-                              AllPlanes, ZPixmap);
-    ASSERT_NE(image, nullptr);
-    EXPECT_EQ(XGetPixel(image, 0, 0) & 0xFFFFFF,
-              static_cast<unsigned long>(((7 * 7) & 0xFF) << 16 | ((5 * 5) & 0xFF) << 8 | (7 ^ 5)))
-        << "back-buffer pixel (7, 5) in full screen";
-    XDestroyImage(image);
   }
+  XDestroyImage(image);
+  if (expected->smooth) {
+    EXPECT_GT(not_pattern, 0) << "scaled with whole pixels where it should be smooth";
+  } else {
+    EXPECT_EQ(not_pattern, 0) << "blended where whole pixels fit";
+  }
+
   press_f11();
-  EXPECT_TRUE(await_log("back in the window"));
-  if (managed) {
-    EXPECT_TRUE(await_size(640, 480));
-  }
+  EXPECT_TRUE(await_size(640, 480));
   EXPECT_TRUE(StillRunning(probe));
 }
 

@@ -10,6 +10,8 @@
 #include "kit_log.h"
 #include "kit_record.h"
 
+static_assert(kMaxButtonReadings == 3, "RecordedFrame holds three readings");
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -28,8 +30,12 @@ struct Recorder {
   Clock::time_point last_flush;
   long long frames = 0;
   char buffer[1 << 14];
+  void (*listener)(const RecordedFrame& frame, void* context) = nullptr;
+  void* listener_context = nullptr;
 };
 Recorder recorder;
+
+bool Taking() { return recorder.file != nullptr || recorder.listener != nullptr; }
 
 // A write that failed ends the recording; the game plays on.
 void Fail(const char* what) {
@@ -104,8 +110,15 @@ void KitRecordPosition(int x, int y) {
   recorder.frame.y = y;
 }
 
+void ListenToRecordedFrames(void (*listener)(const RecordedFrame& frame, void* context),
+                            void* context) {
+  recorder.listener = listener;
+  recorder.listener_context = context;
+  recorder.reading_count = 0;
+}
+
 void KitRecordButtons(int buttons) {
-  if (recorder.file == nullptr) return;
+  if (!Taking()) return;
   if (recorder.reading_count < kMaxButtonReadings) {
     recorder.readings[recorder.reading_count++] = buttons;
   } else if (buttons != recorder.readings[kMaxButtonReadings - 1] &&
@@ -119,11 +132,23 @@ void KitRecordButtons(int buttons) {
 }
 
 void KitRecordFrameEnd() {
-  if (recorder.file == nullptr) return;
+  if (!Taking()) return;
   SetButtonReadings(recorder.frame, recorder.readings, recorder.reading_count);
   recorder.reading_count = 0;
   char line[kScriptLineMax];
   const std::size_t length = FormatScriptLine(recorder.frame, line);
+  if (recorder.listener != nullptr) {
+    RecordedFrame taken;
+    taken.x = recorder.frame.x;
+    taken.y = recorder.frame.y;
+    for (int i = 0; i < kMaxButtonReadings; ++i) {
+      taken.buttons[i] = ScriptFrameReading(recorder.frame, i);
+    }
+    taken.line = line;
+    taken.line_length = length;
+    recorder.listener(taken, recorder.listener_context);
+  }
+  if (recorder.file == nullptr) return;
   if (std::fwrite(line, 1, length, recorder.file) != length) {
     Fail("write");
     return;

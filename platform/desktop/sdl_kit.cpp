@@ -11,6 +11,8 @@
 #include "core/back_buffer.h"
 #include "core/kit_core.h"
 #include "core/mouse_recorder.h"
+#include "core/sound_settings.h"
+#include "desktop/sdl_audio.h"
 #include "desktop/sdl_mouse.h"
 #include "desktop/sdl_present.h"
 #include "desktop/sdl_pump.h"
@@ -28,6 +30,7 @@ SdlKit kit;
 
 // Releases whatever a start made, in reverse order; safe on a partial start.
 void TearDown() {
+  SdlCloseAudio(kit);
   if (kit.texture != nullptr) SDL_DestroyTexture(kit.texture);
   if (kit.renderer != nullptr) SDL_DestroyRenderer(kit.renderer);
   if (kit.window != nullptr) SDL_DestroyWindow(kit.window);
@@ -198,6 +201,8 @@ int StartKit() {
   SDL_StopTextInput();
   SdlReadRefreshRate(kit);
   SdlChoosePacing(kit);
+  LoadSoundSettings();
+  SdlOpenAudio(kit);
 
   if (KitCoreStart() != 0) {
     KitCoreEnd();

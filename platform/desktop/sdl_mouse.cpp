@@ -17,8 +17,9 @@ void SdlReadMousePosition(const SdlKit& kit, int* x, int* y) {
 }
 
 int SdlReadMouseButtons(const SdlKit& kit) {
-  const Uint32 state =
-      SDL_GetGlobalMouseState(nullptr, nullptr) | kit.pressed_since_frame;
+  const Uint32 state = SDL_GetGlobalMouseState(nullptr, nullptr) |
+                       kit.pressed_since_frame |
+                       (kit.space_down ? SDL_BUTTON_LMASK : 0u);
   // SDL numbers the middle button before the right one; the kit's mask
   // has right in bit 1 and middle in bit 2.
   int mask = 0;
@@ -28,4 +29,10 @@ int SdlReadMouseButtons(const SdlKit& kit) {
   if (state & SDL_BUTTON_X1MASK) mask |= kMouseBack;
   if (state & SDL_BUTTON_X2MASK) mask |= kMouseForward;
   return mask;
+}
+
+void SdlApplyKeyToButtons(SdlKit& kit, const SDL_KeyboardEvent& key) {
+  if (key.keysym.sym != SDLK_SPACE || key.repeat != 0) return;
+  kit.space_down = key.state == SDL_PRESSED;
+  if (kit.space_down) kit.pressed_since_frame |= SDL_BUTTON_LMASK;
 }

@@ -86,16 +86,27 @@ void WatchRetraceSync(SdlKit& kit, std::int64_t now) {
   }
 }
 
-// Shows what the texture holds, scaled and centred with black borders.
+// Shows what the texture holds, scaled and centred with black bars: whole
+// multiples pixel for pixel, other sizes smoothly.
 int ShowTexture(SdlKit& kit) {
   int width = 0, height = 0;
   if (SDL_GetRendererOutputSize(kit.renderer, &width, &height) != 0) {
     width = kScreenWidth * kit.scale;
     height = kScreenHeight * kit.scale;
   }
-  kit.fit = FitBackBuffer(width, height);
-  const SDL_Rect where{kit.fit.left, kit.fit.top, kScreenWidth * kit.fit.scale,
-                       kScreenHeight * kit.fit.scale};
+  const ScreenFit fit = FitBackBuffer(width, height);
+  if (fit.smooth != kit.fit.smooth &&
+      SDL_SetTextureScaleMode(kit.texture, fit.smooth ? SDL_ScaleModeLinear
+                                                      : SDL_ScaleModeNearest) != 0) {
+    KitLog("cannot change the picture's scaling: %s", SDL_GetError());
+  }
+  if (fit.left != kit.fit.left || fit.top != kit.fit.top || fit.width != kit.fit.width ||
+      fit.height != kit.fit.height) {
+    KitLog("picture %dx%d at (%d, %d) of %dx%d, %s", fit.width, fit.height, fit.left,
+           fit.top, width, height, fit.smooth ? "smoothly scaled" : "whole pixels");
+  }
+  kit.fit = fit;
+  const SDL_Rect where{fit.left, fit.top, fit.width, fit.height};
   if (SDL_SetRenderDrawColor(kit.renderer, 0, 0, 0, 255) != 0 ||
       SDL_RenderClear(kit.renderer) != 0 ||
       SDL_RenderCopy(kit.renderer, kit.texture, nullptr, &where) != 0) {

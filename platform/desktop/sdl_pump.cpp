@@ -4,9 +4,12 @@
 #include <SDL.h>
 
 #include "core/mouse_recorder.h"
+#include "desktop/sdl_audio.h"
+#include "desktop/sdl_mouse.h"
 #include "desktop/sdl_present.h"
 #include "desktop/sdl_screen_saver.h"
 #include "kit_log.h"
+#include "kit_sound.h"
 
 namespace {
 
@@ -30,6 +33,7 @@ void HandleWindowEvent(SdlKit& kit, const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_FOCUS_LOST:
       if (kit.focused) KitLog("focus lost: the game waits");
       kit.focused = false;
+      kit.space_down = false;  // its release goes to another window
       break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
       if (!kit.focused) KitLog("focus regained");
@@ -53,17 +57,26 @@ void HandleWindowEvent(SdlKit& kit, const SDL_WindowEvent& event) {
 }
 
 // Text and mouse events are ignored, but for the presses: the mouse is
-// polled, and a press is kept for the next frame's readings. F11 switches
-// to full screen and back; no other key does anything.
+// polled, and a press is kept for the next frame's readings. Space is the
+// left button; F11 switches to full screen and back, M mutes and unmutes;
+// no other key does anything.
 void HandleEvent(SdlKit& kit, const SDL_Event& event) {
   switch (event.type) {
     case SDL_MOUSEBUTTONDOWN:
       kit.pressed_since_frame |= SDL_BUTTON(event.button.button);
       break;
+    case SDL_KEYUP:
+      SdlApplyKeyToButtons(kit, event.key);
+      break;
     case SDL_KEYDOWN:
+      SdlApplyKeyToButtons(kit, event.key);
       if (event.key.keysym.sym == SDLK_F11 && event.key.repeat == 0 &&
           event.key.windowID == SDL_GetWindowID(kit.window)) {
         SdlToggleFullScreen(kit);
+      }
+      if (event.key.keysym.sym == SDLK_m && event.key.repeat == 0 &&
+          event.key.windowID == SDL_GetWindowID(kit.window)) {
+        ToggleSoundMuted();
       }
       break;
     case SDL_QUIT:  // the last window's close, SIGINT or SIGTERM
@@ -123,6 +136,7 @@ int SdlPumpEvents(SdlKit& kit) {
   if (kit.closed || IsActive(kit)) return kit.closed ? -1 : 0;
   // A pause may last until the game is killed: what was recorded goes out.
   KitRecordFlush();
+  SdlPauseAudio(kit);
   SdlHoldOffScreenSaver(kit, false);
   // Paused: no frame runs until the window is active again. The back
   // buffer still holds the last frame, since the next one begins after us.

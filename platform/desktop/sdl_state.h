@@ -7,6 +7,7 @@
 #include "core/screen_fit.h"
 #include "core/step_pacing.h"
 #include "core/single_instance.h"
+#include "core/sound_queue.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -39,7 +40,13 @@ struct SdlKit {
   // than a frame is over before any reading polls it, so the next frame
   // reads the button as held.
   std::uint32_t pressed_since_frame = 0;
+  // Space stands in for the left button, for touchpads and for players
+  // who cannot hold a mouse button.
+  bool space_down = false;
   int scale = 1;        // the window's client area is 640 x 480 times this
   ScreenFit fit;        // where the last frame went in the window
   FramePacing pacing;
+  std::uint32_t audio_device = 0;  // SDL's id; 0: no sound
+  bool audio_up = false;
+  SoundQueue sound_queue;  // locked with the device: its thread drains it
 };

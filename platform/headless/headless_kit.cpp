@@ -15,6 +15,7 @@
 #include "kit_lifetime.h"
 #include "kit_log.h"
 #include "kit_mouse.h"
+#include "kit_sound.h"
 
 namespace {
 std::vector<ScriptFrame> script;
@@ -149,3 +150,7 @@ int ReadMouseButtons() {
   KitRecordButtons(buttons);
   return buttons;
 }
+
+// pelora-replay takes the samples from the game itself (--audio).
+int QueueSound(const std::int16_t*, int) { return 0; }
+void NoteSoundStarted(const char*) {}

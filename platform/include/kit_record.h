@@ -2,6 +2,8 @@
 // the same frames again (pelora --record FILE).
 #pragma once
 
+#include <cstddef>
+
 // Before StartKit: opens the file at path for writing, creating it when it
 // is missing but leaving what it holds, so that a copy that is then refused
 // (another copy runs, perhaps recording to the same file) changes nothing.
@@ -19,3 +21,17 @@ int BeginMouseRecording(const char* header);
 void DropMouseRecording();
 // Both steps at once.
 int StartMouseRecording(const char* path, const char* header);
+
+// One frame as the recorder takes it: the position read, the three button
+// readings (the last repeats past those the frame made), and its script line.
+struct RecordedFrame {
+  int x = 0;
+  int y = 0;
+  int buttons[3] = {};
+  const char* line = nullptr;  // newline included, not terminated
+  std::size_t line_length = 0;
+};
+// Hands every frame that runs to listener (null stops it), whether or not a
+// file is being written: the page cuts each throw out of them.
+void ListenToRecordedFrames(void (*listener)(const RecordedFrame& frame, void* context),
+                            void* context);

@@ -1,5 +1,6 @@
 // The page's half of the browser backend, run before the program starts:
-// the one-game rule, the saved record's storage, the canvas.
+// the one-game rule, the saved record's storage, the canvas. page.js has
+// set up the page around it.
 Module['canvas'] = document.getElementById('canvas');
 
 // The record, savedata.dat: three little-endian binary32 values, the middle
@@ -102,6 +103,7 @@ Module['pelora'] = {
     if (!p.image) p.image = p.context.createImageData(width, height);
     p.image.data.set(rgba);
     p.context.putImageData(p.image, 0, 0);
+    if (Module.peloraPage) Module.peloraPage.shown();
     p.frames = frames;
     p.stepMsTotal = stepMsTotal;
     if (frames > 0 && p.firstFrameMs < 0) p.firstFrameMs = performance.now();
@@ -208,7 +210,14 @@ Module['preRun'].push(function () {
 
   addRunDependency('pelora-storage');
   FS.syncfs(true, function (error) {
-    if (error) console.warn('Pelora: no stored record could be read: ' + error);
+    if (error) {
+      // Site data blocked, or a sandboxed frame: the game plays all the same.
+      console.warn('Pelora: no stored record could be read: ' + error);
+      Module.pelora.storageRefused = true;
+      if (Module.peloraPage) {
+        Module.peloraPage.notice('Your best distance will not be kept: this browser refuses the page its storage.');
+      }
+    }
     peloraSettleRecord();
     removeRunDependency('pelora-storage');
   });
@@ -221,27 +230,44 @@ Module['preRun'].push(function () {
   // The lock lives as long as this page. A page being reloaded may still
   // hold it for a moment, so ask a few times.
   var tries = 0;
+  function withoutLocks() {
+    try {
+      peloraAskOtherTabs(decided);
+    } catch (e) {
+      // No way to ask: play; a save still keeps the better record.
+      console.warn('Pelora: this browser cannot tell whether another tab plays: ' + e);
+      decided(true);
+    }
+  }
+  // A sandboxed frame has locks that refuse every request.
+  function refused(e) {
+    console.warn('Pelora: no lock for the game (' + e + '); asking the other tabs');
+    withoutLocks();
+  }
   function ask() {
-    navigator.locks.request('pelora-game', { ifAvailable: true }, function (lock) {
-      if (lock) {
-        if (typeof BroadcastChannel === 'function') peloraAnswerAsks();
-        decided(true);
-        return new Promise(function () {});  // held until the page goes
-      }
-      if (++tries < 4) {
-        setTimeout(ask, 250);
-      } else {
-        decided(false);
-      }
-    });
+    var request;
+    try {
+      request = navigator.locks.request('pelora-game', { ifAvailable: true }, function (lock) {
+        if (lock) {
+          if (typeof BroadcastChannel === 'function') peloraAnswerAsks();
+          decided(true);
+          return new Promise(function () {});  // held until the page goes
+        }
+        if (++tries < 4) {
+          setTimeout(ask, 250);
+        } else {
+          decided(false);
+        }
+      });
+    } catch (e) {
+      refused(e);
+      return;
+    }
+    request.catch(refused);
   }
   if (navigator.locks) {
     ask();
-  } else if (typeof BroadcastChannel === 'function') {
-    peloraAskOtherTabs(decided);
   } else {
-    // No way to ask: play; a save still keeps the better record.
-    console.warn('Pelora: this browser cannot tell whether another tab plays');
-    decided(true);
+    withoutLocks();
   }
 });

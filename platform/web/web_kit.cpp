@@ -1,12 +1,13 @@
-// The browser backend: the back buffer shown in a canvas, the mouse read on
-// it, frames driven by the page's animation frames.
+// The browser backend: the back buffer shown in a canvas, the pointer and
+// keys as the page (page.js) reads them, frames driven by the page's
+// animation frames.
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
-#include <cmath>
 #include <cstdint>
 #include <vector>
 
+#include "web_audio.h"
 #include "web_loop.h"
 #include "web_page.h"
 #include "core/back_buffer.h"
@@ -25,11 +26,9 @@ struct WebKit {
   bool started = false;
   bool visible = true;
   bool focused = true;
-  double canvas_x = 0;  // last pointer position, CSS pixels from the canvas corner
-  double canvas_y = 0;
-  int buttons = 0;       // held now, as the page's events last said
-  int pressed = 0;       // pressed since the last step began
-  int step_buttons = 0;  // what every reading of the current step returns
+  int step_x = 0;        // what the readings of the current step return
+  int step_y = 0;
+  int step_buttons = 0;
   std::vector<std::uint8_t> rgba;  // what the canvas shows next
   bool frame_ready = false;
   int (*frame)(void*) = nullptr;
@@ -44,25 +43,6 @@ WebKit kit;
 
 bool Active() { return kit.visible && kit.focused; }
 
-// The kit's bit for the DOM's button number (0 primary, 1 middle,
-// 2 secondary, 3 and 4 the side buttons); 0 for any other.
-int ButtonBit(unsigned short button) {
-  constexpr int kBits[] = {1, 4, 2, 8, 16};
-  return button < 5 ? kBits[button] : 0;
-}
-
-EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* event, void*) {
-  kit.canvas_x = static_cast<double>(event->canvasX);
-  kit.canvas_y = static_cast<double>(event->canvasY);
-  // The DOM's mask has primary, secondary and middle as bits 0, 1 and 2,
-  // which is the kit's own order.
-  kit.buttons = event->buttons;
-  // A click whose press and release both fall between two steps would
-  // otherwise never be read.
-  if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) kit.pressed |= ButtonBit(event->button);
-  return EM_FALSE;
-}
-
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
   kit.visible = event->hidden == 0;
   KitLog("page %s", kit.visible ? "shown" : "hidden");
@@ -70,22 +50,13 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
 }
 
 EM_BOOL OnFocus(int type, const EmscriptenFocusEvent*, void*) {
+  // The page lets go of every button as it loses the focus.
   kit.focused = type == EMSCRIPTEN_EVENT_FOCUS;
-  // Buttons released outside the page are never reported to it, and a
-  // click that sent the focus away is not the game's.
-  if (!kit.focused) {
-    kit.buttons = 0;
-    kit.pressed = 0;
-  }
   KitLog("page %s the focus", kit.focused ? "has" : "lost");
   return EM_FALSE;
 }
 
 void ListenToPage() {
-  const char* doc = EMSCRIPTEN_EVENT_TARGET_DOCUMENT;
-  emscripten_set_mousedown_callback(doc, nullptr, EM_FALSE, OnMouse);
-  emscripten_set_mouseup_callback(doc, nullptr, EM_FALSE, OnMouse);
-  emscripten_set_mousemove_callback(doc, nullptr, EM_FALSE, OnMouse);
   emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
   const char* win = EMSCRIPTEN_EVENT_TARGET_WINDOW;
   emscripten_set_focus_callback(win, nullptr, EM_FALSE, OnFocus);
@@ -117,9 +88,12 @@ void OnAnimationFrame() {
   }
   for (int step = 0; step < steps; ++step) {
     // The step reads the buttons held now and those pressed since the last
-    // step, the same in every reading: no event comes in during a step.
-    kit.step_buttons = kit.buttons | kit.pressed;
-    kit.pressed = 0;
+    // step, so that a press released before it still counts; the same in
+    // every reading, as no event comes in during a step.
+    const PageInput input = WebPageTakeInput();
+    kit.step_x = input.x;
+    kit.step_y = input.y;
+    kit.step_buttons = input.buttons | input.pressed;
     const double start = emscripten_get_now();
     const int status = kit.frame(kit.frame_context);
     kit.step_ms_total += emscripten_get_now() - start;
@@ -158,8 +132,8 @@ int StartKit() {
   kit.rgba.assign(static_cast<std::size_t>(kScreenWidth) * kScreenHeight * 4, 0);
   for (std::size_t i = 3; i < kit.rgba.size(); i += 4) kit.rgba[i] = 0xFF;
   emscripten_set_canvas_element_size(kCanvas, kScreenWidth, kScreenHeight);
-  WebPagePut(kit.rgba.data(), kScreenWidth, kScreenHeight, 0, 0);  // black
   ListenToPage();
+  WebAudioStart();
   kit.started = true;
   KitLog("kit started: canvas %dx%d, page %s, %s", kScreenWidth, kScreenHeight,
          kit.visible ? "shown" : "hidden", kit.focused ? "focused" : "not focused");
@@ -203,20 +177,10 @@ int EndKit() {
 }
 
 int ReadMousePosition(int* x, int* y) {
-  int mouse_x = 0;
-  int mouse_y = 0;
-  int result = -1;
-  if (kit.started) {
-    // The canvas is shown at a whole multiple of its size; back to its own
-    // pixels, truncated toward zero like the desktop's.
-    double css_width = kScreenWidth, css_height = kScreenHeight;
-    emscripten_get_element_css_size(kCanvas, &css_width, &css_height);
-    if (css_width <= 0) css_width = kScreenWidth;
-    if (css_height <= 0) css_height = kScreenHeight;
-    mouse_x = static_cast<int>(std::trunc(kit.canvas_x * kScreenWidth / css_width));
-    mouse_y = static_cast<int>(std::trunc(kit.canvas_y * kScreenHeight / css_height));
-    result = 0;
-  }
+  // In back-buffer pixels already: the page knows where it shows them.
+  const int mouse_x = kit.started ? kit.step_x : 0;
+  const int mouse_y = kit.started ? kit.step_y : 0;
+  const int result = kit.started ? 0 : -1;
   if (x != nullptr) *x = mouse_x;
   if (y != nullptr) *y = mouse_y;
   KitRecordPosition(mouse_x, mouse_y);
@@ -227,6 +191,14 @@ int ReadMouseButtons() {
   const int buttons = kit.started ? kit.step_buttons : 0;
   KitRecordButtons(buttons);
   return buttons;
+}
+
+void WebShowStill() {
+  if (!kit.started) return;
+  // Drawn outside any frame: not one for a recording either.
+  PresentFrame();
+  WebPagePut(kit.rgba.data(), kScreenWidth, kScreenHeight, kit.frames, kit.step_ms_total);
+  kit.frame_ready = false;
 }
 
 void WebRunFrames(int (*frame)(void* context), void* context) {

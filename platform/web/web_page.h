@@ -10,6 +10,16 @@ bool WebPageOwnsGame();
 // Says on the page that the game runs in another tab.
 void WebPageRefuse();
 bool WebPageHasFocus();
+// The pointer and keys as the page read them: the position in back-buffer
+// pixels, the buttons held (the kit's bits) and those pressed since the
+// last call, released or not.
+struct PageInput {
+  int x = 0;
+  int y = 0;
+  int buttons = 0;
+  int pressed = 0;
+};
+PageInput WebPageTakeInput();
 // Shows an RGBA picture in the canvas; frames and step time for the tests.
 void WebPagePut(const std::uint8_t* rgba, int width, int height,
                 std::int64_t frames, double step_ms_total);

@@ -1,7 +1,8 @@
 // What the browser tests share: the page served from 127.0.0.1 on a free
-// port, and Debian's Chromium driven by puppeteer-core, fresh each run.
+// port, and Debian's Chromium or Firefox ESR driven by puppeteer-core,
+// fresh each run.
 import { createServer } from 'node:http';
-import { mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { extname, join, normalize } from 'node:path';
 import puppeteer from 'puppeteer-core';
@@ -14,23 +15,35 @@ const types = {
   '.wasm': 'application/wasm',
   '.data': 'application/octet-stream',
   '.txt': 'text/plain; charset=utf-8',
+  '.webmanifest': 'application/manifest+json',
+  '.png': 'image/png',
+  '.svg': 'image/svg+xml',
 };
 
-// A static server for the page folder on a port the system picks.
-export async function servePage(dir = pageDir) {
+// A static server for the page folder on a port the system picks. Any
+// origin may fetch its files, as a sandboxed frame's requests come from
+// none. extra: other pages by path, { '/host.html': html }; port 0 for
+// one the system picks.
+export async function servePage(dir = pageDir, extra = {}, port = 0) {
   const server = createServer((request, response) => {
     const path = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
+    const cors = { 'Access-Control-Allow-Origin': '*' };
+    if (extra[path] !== undefined) {
+      response.writeHead(200, { 'Content-Type': types['.html'], ...cors });
+      response.end(extra[path]);
+      return;
+    }
     const file = normalize(join(dir, path === '/' ? 'index.html' : path));
     try {
       if (!file.startsWith(dir) || !statSync(file).isFile()) throw new Error();
-      response.writeHead(200, { 'Content-Type': types[extname(file)] ?? 'application/octet-stream' });
+      response.writeHead(200, { 'Content-Type': types[extname(file)] ?? 'application/octet-stream', ...cors });
       response.end(readFileSync(file));
     } catch {
       response.writeHead(404);
       response.end();
     }
   });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  await new Promise((resolve) => server.listen(port, '127.0.0.1', resolve));
   const url = `http://127.0.0.1:${server.address().port}/`;
   // The browser's kept-alive connections would hold the server open.
   const close = () => new Promise((resolve) => {
@@ -51,20 +64,46 @@ export async function onFreshSite(body) {
   }
 }
 
-export async function launchBrowser() {
+const executables = {
+  chromium: process.env.PELORA_CHROMIUM ?? '/usr/bin/chromium',
+  firefox: process.env.PELORA_FIREFOX ?? '/usr/bin/firefox-esr',
+};
+
+// The browsers the tests run in: both where both are installed; a missing
+// one is said, not passed over in silence.
+export const browserKinds = Object.keys(executables).filter((kind) => {
+  if (existsSync(executables[kind])) return true;
+  console.log(`# ${kind} is not installed at ${executables[kind]}: its tests do not run`);
+  return false;
+});
+
+// oneProcess: Chromium keeps frames of other sites in their page's process.
+export async function launchBrowser(kind = 'chromium', { oneProcess = false } = {}) {
+  if (kind === 'firefox') {
+    // Firefox through WebDriver BiDi: no Chrome DevTools sessions there.
+    const browser = await puppeteer.launch({
+      product: 'firefox',
+      protocol: 'webDriverBiDi',
+      executablePath: executables.firefox,
+      headless: true,
+    });
+    return { browser, kind, close: () => browser.close() };
+  }
   const profile = mkdtempSync(join(tmpdir(), 'pelora-chromium-'));
   const browser = await puppeteer.launch({
-    executablePath: process.env.PELORA_CHROMIUM ?? '/usr/bin/chromium',
+    executablePath: executables.chromium,
     headless: true,
     userDataDir: profile,
     args: [
       '--no-sandbox', '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
       '--disable-background-networking', '--disable-component-update', '--disable-sync',
       '--window-size=800,600',
+      ...(oneProcess ? ['--disable-site-isolation-trials', '--disable-features=IsolateOrigins,site-per-process'] : []),
     ],
   });
   return {
     browser,
+    kind,
     close: async () => {
       await browser.close();
       rmSync(profile, { recursive: true, force: true });
@@ -73,10 +112,11 @@ export async function launchBrowser() {
 }
 
 // A tab on the page that records console errors and failed requests, and
-// believes it has the focus (headless tabs otherwise never get it).
-// beforeLoad(page) runs before the page is loaded, e.g. to take something
-// from the browser with evaluateOnNewDocument.
-export async function openGame(browser, url, { beforeLoad } = {}) {
+// believes it has the focus (headless Chromium's tabs otherwise never get
+// it; Firefox's have it). beforeLoad(page) runs before the page is loaded,
+// e.g. to take something from the browser with evaluateOnNewDocument.
+// viewport as puppeteer's setViewport takes it.
+export async function openGame(browser, url, { beforeLoad, viewport = { width: 800, height: 600 } } = {}) {
   const page = await browser.newPage();
   if (beforeLoad) await beforeLoad(page);
   const problems = [];
@@ -88,11 +128,23 @@ export async function openGame(browser, url, { beforeLoad } = {}) {
   page.on('response', (response) => {
     if (response.status() >= 400) problems.push(`HTTP ${response.status()}: ${response.url()}`);
   });
-  const session = await page.createCDPSession();
-  await session.send('Emulation.setFocusEmulationEnabled', { enabled: true });
-  await page.setViewport({ width: 800, height: 600 });
+  let session = null;
+  if (!(await browser.version()).startsWith('firefox')) {
+    session = await page.createCDPSession();
+    await session.send('Emulation.setFocusEmulationEnabled', { enabled: true });
+  }
+  await page.setViewport(viewport);
   await page.goto(url);
   return { page, problems, session };
+}
+
+// Page coordinates of the middle of back-buffer pixel (x, y), in the page
+// or frame the game is in, by where the canvas is.
+export async function pagePoint(frame, x, y) {
+  return frame.evaluate((x, y) => {
+    const r = document.getElementById('canvas').getBoundingClientRect();
+    return { x: r.left + (x + 0.5) * r.width / 640, y: r.top + (y + 0.5) * r.height / 480 };
+  }, x, y);
 }
 
 // Frames shown so far, as the page counts them.
@@ -102,13 +154,14 @@ export async function waitForFrames(page, count, timeout = 20000) {
   await page.waitForFunction((n) => window.Module?.pelora?.frames >= n, { timeout, polling: 10 }, count);
 }
 
-// Mouse events dispatched by the page itself, so that those of one entry
+// Pointer events dispatched by the page itself, so that those of one entry
 // all fall between the same two steps of the game: entry i goes once
 // plan[i].frame steps have run since the call. Each event is
-// [type, x, y, button, buttons], x and y in canvas pixels. Resolves when
-// the last has gone.
-export async function dispatchMouse(page, plan) {
-  await page.evaluate((plan) => new Promise((resolve) => {
+// [type, x, y, button, buttons], type as a mouse event's ('mousedown',
+// 'mousemove', 'mouseup'), x and y in back-buffer pixels. pointerType is
+// 'mouse', 'touch' or 'pen'. Resolves when the last has gone.
+export async function dispatchMouse(page, plan, pointerType = 'mouse') {
+  await page.evaluate((plan, pointerType) => new Promise((resolve) => {
     const canvas = document.getElementById('canvas');
     const start = Module.pelora.frames;
     let next = 0;
@@ -116,8 +169,12 @@ export async function dispatchMouse(page, plan) {
       const r = canvas.getBoundingClientRect();
       while (next < plan.length && Module.pelora.frames >= start + plan[next].frame) {
         for (const [type, x, y, button, buttons] of plan[next].events) {
-          canvas.dispatchEvent(new MouseEvent(type, {
-            bubbles: true, cancelable: true, clientX: r.left + x, clientY: r.top + y, button, buttons,
+          // Pointer events go to the element under the pointer, then bubble.
+          canvas.dispatchEvent(new PointerEvent(type.replace('mouse', 'pointer'), {
+            bubbles: true, cancelable: true, composed: true, pointerId: 1, isPrimary: true, pointerType,
+            clientX: r.left + (x + 0.5) * r.width / 640,
+            clientY: r.top + (y + 0.5) * r.height / 480,
+            button: type === 'mousemove' ? -1 : button, buttons,
           }));
         }
         next++;
@@ -125,8 +182,42 @@ export async function dispatchMouse(page, plan) {
       if (next < plan.length) requestAnimationFrame(tick); else resolve();
     }
     tick();
-  }), plan);
+  }), plan, pointerType);
 }
 
 // A left click whose press and release go between the same two steps.
 export const quickClick = (x, y) => [['mousedown', x, y, 0, 1], ['mouseup', x, y, 0, 0]];
+
+// Whole throw: the fall started, caught in the band and charged for 10
+// steps, let go, then a second press drags the aim up and to the left
+// during the wind-up; the landing saves the record. The browser's own
+// input takes a few frames to arrive, so the catch is timed from the step
+// at which the first press arrived.
+export async function playThrow(frame, { press, release, move }) {
+  const steps = () => frame.evaluate(() => Module.pelora.frames);
+  const waitUntil = (n) => frame.waitForFunction((n) => Module.pelora.frames >= n, { timeout: 20000, polling: 10 }, n);
+  await frame.evaluate(() => {
+    window.pressedAt = [];
+    const note = () => window.pressedAt.push(Module.pelora.frames);
+    document.addEventListener('pointerdown', note, true);
+    document.addEventListener('keydown', (event) => { if (!event.repeat) note(); }, true);
+  });
+  await press(100, 100);
+  const started = await frame.evaluate(() => window.pressedAt[0]);
+  await waitUntil(started + 2);
+  await release(100, 100);
+  // The fall starts on the next step and passes the band 31 to 37 steps
+  // after that.
+  await waitUntil(started + 31);
+  await press(100, 100);
+  await waitUntil((await steps()) + 10);
+  await release(100, 100);
+  await waitUntil((await steps()) + 5);
+  await press(600, 300);
+  await move(300, 150);
+  await waitUntil((await steps()) + 20);
+  await release(300, 150);
+  await frame.waitForFunction(() => Module.pelora.storedRecord() !== null, { timeout: 20000, polling: 50 });
+  const record = await frame.evaluate(() => Module.pelora.storedRecord());
+  return new DataView(Uint8Array.from(record).buffer).getFloat32(4, true);
+}

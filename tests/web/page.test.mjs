@@ -3,10 +3,10 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  dispatchMouse, launchBrowser, onFreshSite, openGame, quickClick, servePage, waitForFrames,
+  dispatchMouse, launchBrowser, onFreshSite, openGame, pageDir, pagePoint, quickClick, servePage, waitForFrames,
 } from './harness.mjs';
-import { readPng } from './png.mjs';
-import { haveNative, runReplay } from './replay.mjs';
+import { statSync } from 'node:fs';
+import { assertShowsFrameOne, canvasPixels } from './shown.mjs';
 
 let server;
 let chromium;
@@ -19,49 +19,33 @@ after(async () => {
   await server?.close();
 });
 
-const canvasPixels = (page) => page.evaluate(() => {
-  const canvas = document.getElementById('canvas');
-  return Array.from(canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data);
-});
-
-// The replays' shots of frame 1 with the given record, pixel for pixel: the
-// wasm tool's (the page's face), and the native one's (the installed face).
-function assertShowsFrameOne(pixels, record, what) {
-  for (const kind of haveNative ? ['wasm', 'native'] : ['wasm']) {
-    const shot = readPng(runReplay(kind, '0 0 0 shot\n', { record, shots: true }).shot(1));
-    assert.equal(pixels.length, shot.rgba.length, what);
-    let differing = 0;
-    for (let i = 0; i < pixels.length; i++) differing += pixels[i] !== shot.rgba[i];
-    assert.equal(differing, 0, `${what}: ${differing} bytes differ from the ${kind} replay's shot`);
-  }
-}
-
-// Canvas corner in page coordinates; the canvas is 1:1 in an 800 x 600 view.
-async function canvasOrigin(page) {
-  return page.evaluate(() => {
-    const r = document.getElementById('canvas').getBoundingClientRect();
-    return { x: r.left, y: r.top, width: r.width };
-  });
-}
 const waitFrames = async (page, n) => waitForFrames(page, (await page.evaluate(() => Module.pelora.frames)) + n);
 
 test('plays a throw by mouse, shows the result and keeps the record across a reload', async () => {
   const { page, problems } = await openGame(chromium.browser, server.url);
   await waitForFrames(page, 2);
-  const at = await canvasOrigin(page);
-  assert.equal(at.width, 640, 'whole-multiple scale in an 800 x 600 view');
+  // The bar counted the game's files to their end, and gave way to the game.
+  const loaded = await page.evaluate(() => Module.peloraPage.bytesLoaded());
+  const files = ['pelora.wasm', 'pelora.data'].reduce((sum, f) => sum + statSync(`${pageDir}/${f}`).size, 0);
+  assert.deepEqual(loaded, { loaded: files, total: files }, 'bytes of pelora.wasm and pelora.data');
+  assert.deepEqual(await page.evaluate(() => [document.getElementById('progress').hidden,
+    getComputedStyle(document.getElementById('canvas')).visibility]), [true, 'visible']);
   assertShowsFrameOne(await canvasPixels(page), null, 'first frame');
   assert.equal(await page.evaluate(() => Module.pelora.storedRecord()), null);
 
   const mouse = page.mouse;
-  await mouse.move(at.x + 100, at.y + 100);
+  const at = async (x, y) => {
+    const point = await pagePoint(page, x, y);
+    await mouse.move(point.x, point.y);
+  };
+  await at(100, 100);
   await mouse.down();  // Ready to Falling
   await waitFrames(page, 2);
   await mouse.up();
   await waitFrames(page, 29);  // the fruit reaches the middle of the catch band
   await mouse.down();          // catch, then charge
   await waitFrames(page, 10);
-  await mouse.move(at.x + 300, at.y + 150);  // aim up and to the left
+  await at(300, 150);  // aim up and to the left
   await mouse.up();
   await waitFrames(page, 81 + 300);  // wind-up, flight, landing
 

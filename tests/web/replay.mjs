@@ -10,17 +10,19 @@ export const nativeReplay = process.env.PELORA_NATIVE_REPLAY ?? join(root, 'buil
 export const wasmReplay = process.env.PELORA_REPLAY_WASM ?? join(root, 'build-web/web/pelora-replay.js');
 export const haveNative = existsSync(nativeReplay);
 
-export function runReplay(kind, script, { record = null, shots = false } = {}) {
+export function runReplay(kind, script, { record = null, shots = false, audio = false } = {}) {
   const dir = mkdtempSync(join(tmpdir(), `pelora-${kind}-`));
   symlinkSync(join(root, 'picture'), join(dir, 'picture'));
   writeFileSync(join(dir, 'game.script'), script);
   if (record) writeFileSync(join(dir, 'savedata.dat'), Buffer.from(record));
-  const args = [...(shots ? ['--shots', 'shots'] : []), 'game.script'];
+  const args = [...(shots ? ['--shots', 'shots'] : []), ...(audio ? ['--audio', 'game.wav'] : []),
+    'game.script'];
   const rows = kind === 'native'
     ? execFileSync(nativeReplay, args, { cwd: dir, encoding: 'utf8', maxBuffer: 1 << 28 })
     : execFileSync(process.execPath, [wasmReplay, ...args], { cwd: dir, encoding: 'utf8', maxBuffer: 1 << 28 });
   const saved = existsSync(join(dir, 'savedata.dat')) ? readFileSync(join(dir, 'savedata.dat')) : null;
-  return { dir, rows, saved, shot: (frame) => join(dir, 'shots', `frame-${String(frame).padStart(5, '0')}.png`) };
+  const wav = audio ? readFileSync(join(dir, 'game.wav')) : null;
+  return { dir, rows, saved, wav, shot: (frame) => join(dir, 'shots', `frame-${String(frame).padStart(5, '0')}.png`) };
 }
 
 // A whole throw as script lines: start, catch at the band's middle, charge

@@ -1,6 +1,6 @@
-// pelora-replay [--shots DIR] [--save-from-header [--force]] SCRIPT: the
-// game's own start-up, frames and shutdown, driven by a script of mouse
-// readings, with one row of state per frame on standard output. Status 2 for
+// pelora-replay [--shots DIR] [--audio FILE.wav] [--save-from-header [--force]]
+// SCRIPT: the game's own start-up, frames and shutdown, driven by a script
+// of mouse readings, with one row of state per frame on standard output. Status 2 for
 // a bad command line or script, before anything is started or written.
 #include <cstdio>
 #include <cstring>
@@ -14,6 +14,7 @@
 #include "headless.h"
 #include "kit_files.h"
 #include "recording.h"
+#include "replay_audio.h"
 #include "replay_rows.h"
 #include "replay_script.h"
 
@@ -25,8 +26,8 @@ constexpr int kStatusOutputFailed = 1;
 constexpr int kStatusDone = -1;  // --help or --version answered: exit 0
 
 constexpr char kUsage[] =
-    "usage: pelora-replay [--shots DIR] [--save-from-header [--force]] "
-    "SCRIPT\n";
+    "usage: pelora-replay [--shots DIR] [--audio FILE.wav] "
+    "[--save-from-header [--force]] SCRIPT\n";
 
 constexpr char kHelp[] =
     "Runs the game without a window on the mouse readings in SCRIPT (- reads\n"
@@ -53,6 +54,8 @@ constexpr char kHelp[] =
     "starts a comment. pelora --record FILE writes such a script.\n"
     "\n"
     "  --shots DIR          folder for the shots, made if missing\n"
+    "  --audio FILE.wav     write the game's sound of the replayed frames to\n"
+    "                       FILE.wav (16-bit PCM, 48 kHz, mono)\n"
     "  --save-from-header   first write savedata.dat in the current folder as\n"
     "                       the recording's header gives it (refused if\n"
     "                       savedata.dat exists there)\n"
@@ -62,6 +65,7 @@ constexpr char kHelp[] =
 struct ReplayOptions {
   const char* script_path = nullptr;
   std::string shot_dir;  // empty: no shots
+  const char* audio_path = nullptr;  // --audio FILE.wav
   bool save_from_header = false;
   bool force = false;
 };
@@ -97,6 +101,12 @@ int ParseArguments(int argc, char** argv, ReplayOptions* options) {
       if (shots_given) return UsageError("--shots given twice", "");
       shots_given = true;
       options->shot_dir = argv[++i];
+    } else if (!options_ended && std::strcmp(arg, "--audio") == 0) {
+      if (i + 1 == argc || argv[i + 1][0] == '\0') {
+        return UsageError("--audio needs a FILE.wav", "");
+      }
+      if (options->audio_path != nullptr) return UsageError("--audio given twice", "");
+      options->audio_path = argv[++i];
     } else if (!options_ended && std::strcmp(arg, "--") == 0) {
       options_ended = true;
     } else if (!options_ended && arg[0] == '-' && arg[1] != '\0') {
@@ -167,19 +177,31 @@ bool SaveFromHeader(const std::string& text, const char* script_name,
 }
 
 void WriteHeader(const Game&, void*) { WriteReplayHeader(stdout); }
-void WriteRow(const Game& game, void*) {
+void WriteRow(const Game& game, void* wav) {
   WriteReplayRow(stdout, HeadlessFrameNumber(), game);
+  AddWavSamples(*static_cast<WavWriter*>(wav), game.sound.samples, kFrameSamples);
 }
 
-// The game's own run, with a row after every frame.
-int RunReplay(std::vector<ScriptFrame> frames, std::string shot_dir) {
+// The game's own run, with a row (and the sound, into wav when it is open)
+// after every frame.
+int RunReplay(std::vector<ScriptFrame> frames, std::string shot_dir, WavWriter& wav,
+              const char* audio_path) {
   HeadlessSetScript(std::move(frames), std::move(shot_dir));
   GameWatcher rows;
   rows.started = WriteHeader;
   rows.frame_done = WriteRow;
-  if (RunGame(&rows) == -1) return -1;
+  rows.context = &wav;
+  const int status = RunGame(&rows);
+  std::string wav_error;
+  const bool wav_done = CloseWav(wav, &wav_error);
+  if (status == -1) return -1;
   if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
     std::perror("pelora-replay: writing standard output");
+    return kStatusOutputFailed;
+  }
+  if (!wav_done) {
+    std::fprintf(stderr, "pelora-replay: cannot write %s: %s\n", audio_path,
+                 wav_error.c_str());
     return kStatusOutputFailed;
   }
   return 0;
@@ -224,5 +246,13 @@ int main(int argc, char** argv) {
   if (!options.shot_dir.empty() && !MakeShotFolder(options.shot_dir)) {
     return kStatusBadInput;
   }
-  return RunReplay(std::move(frames), std::move(options.shot_dir));
+  WavWriter wav;
+  std::string wav_error;
+  if (options.audio_path != nullptr && !OpenWav(wav, options.audio_path, &wav_error)) {
+    std::fprintf(stderr, "pelora-replay: cannot write %s: %s\n", options.audio_path,
+                 wav_error.c_str());
+    return kStatusBadInput;
+  }
+  return RunReplay(std::move(frames), std::move(options.shot_dir), wav,
+                   options.audio_path);
 }
