@@ -130,6 +130,15 @@ bool Run(const Connection& connection, const char* sql,
   return RunPostgres(connection.pg, sql, values, rows, error);
 }
 
+// SQLite has one writer at a time; the others wait here, in short steps
+// (SQLite's own busy timeout sleeps up to 100 ms at a time), 10 s at most.
+int WaitForWriter(void*, int tries) {
+  constexpr int kMaxTries = 50000;
+  if (tries >= kMaxTries) return 0;
+  std::this_thread::sleep_for(std::chrono::microseconds(200));
+  return 1;
+}
+
 void CloseConnection(Connection& connection) {
   if (connection.lite != nullptr) sqlite3_close_v2(connection.lite);
   if (connection.pg != nullptr) PQfinish(connection.pg);
@@ -147,7 +156,7 @@ bool OpenConnection(const Store& store, Connection* connection, std::string* err
       sqlite3_close_v2(db);
       return false;
     }
-    sqlite3_busy_timeout(db, 10000);
+    sqlite3_busy_handler(db, WaitForWriter, nullptr);
     connection->lite = db;
     // WAL: readers never wait for the writer. NORMAL is safe with WAL: a
     // power cut may lose the last commits, never corrupt the file.
@@ -351,20 +360,9 @@ void CloseStore(Store& store) {
   store.idle.clear();
 }
 
-namespace {
-
-// The lock SQLite writers of this process take in turn; none for PostgreSQL.
-std::unique_lock<std::mutex> WriterTurn(Store& store) {
-  return store.kind == DbKind::kSqlite ? std::unique_lock<std::mutex>(store.sqlite_writer)
-                                       : std::unique_lock<std::mutex>();
-}
-
-}  // namespace
-
 bool InsertScore(Store& store, const NewScore& score, std::int64_t* id,
                  bool* created, std::string* error) {
   return WithConnection(store, error, [&](Connection& connection) {
-    const std::unique_lock<std::mutex> turn = WriterTurn(store);
     std::vector<Row> rows;
     if (!Run(connection,
              "INSERT INTO scores (name, distance, distance_text, landing, frames,"
@@ -447,7 +445,6 @@ bool ListScores(Store& store, std::int64_t limit, std::int64_t offset,
 
 bool RemoveScore(Store& store, std::int64_t id, bool* found, std::string* error) {
   return WithConnection(store, error, [&](Connection& connection) {
-    const std::unique_lock<std::mutex> turn = WriterTurn(store);
     std::vector<Row> rows;
     if (!Run(connection, "DELETE FROM scores WHERE id = $1 RETURNING id", {Int(id)},
              &rows, error)) {

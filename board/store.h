@@ -28,10 +28,6 @@ struct Store {
   std::vector<Connection> idle;
   int open_count = 0;
   int max_connections = 8;
-  // SQLite takes one writer at a time: this process's writers queue here
-  // rather than in SQLite's busy handler, which sleeps in steps of up to
-  // 100 ms.
-  std::mutex sqlite_writer;
 };
 
 struct NewScore {
