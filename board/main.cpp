@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -168,8 +169,10 @@ int RunCommand(const Command& command, Store& store) {
     std::printf("backed up to %s\n", command.argument.c_str());
     return 0;
   }
-  int id = 0;
-  if (!ParseNumber(command.argument.c_str(), 1, &id)) {
+  long long id = 0;
+  const std::string& text = command.argument;
+  const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), id);
+  if (status != std::errc() || end != text.data() + text.size() || id < 1) {
     std::fprintf(stderr, "pelora-board: remove wants an entry's id, got \"%s\"\n",
                  command.argument.c_str());
     return 2;
@@ -180,10 +183,10 @@ int RunCommand(const Command& command, Store& store) {
     return 1;
   }
   if (!found) {
-    std::fprintf(stderr, "pelora-board: no entry %d\n", id);
+    std::fprintf(stderr, "pelora-board: no entry %lld\n", id);
     return 1;
   }
-  std::printf("removed entry %d\n", id);
+  std::printf("removed entry %lld\n", id);
   return 0;
 }
 

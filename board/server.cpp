@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -339,7 +340,8 @@ void SetUpBoard(Board& board) {
   const auto timeout = static_cast<time_t>(board.options.timeout_seconds);
   server.set_read_timeout(timeout, 0);
   server.set_write_timeout(timeout, 0);
-  server.set_keep_alive_timeout(5);
+  // An idle kept-alive connection holds a thread too.
+  server.set_keep_alive_timeout(std::min<time_t>(5, timeout));
   server.set_keep_alive_max_count(100);
   // A response goes out in more than one write: without this each waits for
   // the client's delayed acknowledgement (some 40 ms).

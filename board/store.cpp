@@ -130,6 +130,15 @@ bool Run(const Connection& connection, const char* sql,
   return RunPostgres(connection.pg, sql, values, rows, error);
 }
 
+// SQLite has one writer at a time; the others wait here, in short steps
+// (SQLite's own busy timeout sleeps up to 100 ms at a time), 10 s at most.
+int WaitForWriter(void*, int tries) {
+  constexpr int kMaxTries = 50000;
+  if (tries >= kMaxTries) return 0;
+  std::this_thread::sleep_for(std::chrono::microseconds(200));
+  return 1;
+}
+
 void CloseConnection(Connection& connection) {
   if (connection.lite != nullptr) sqlite3_close_v2(connection.lite);
   if (connection.pg != nullptr) PQfinish(connection.pg);
@@ -147,7 +156,7 @@ bool OpenConnection(const Store& store, Connection* connection, std::string* err
       sqlite3_close_v2(db);
       return false;
     }
-    sqlite3_busy_timeout(db, 10000);
+    sqlite3_busy_handler(db, WaitForWriter, nullptr);
     connection->lite = db;
     // WAL: readers never wait for the writer. NORMAL is safe with WAL: a
     // power cut may lose the last commits, never corrupt the file.

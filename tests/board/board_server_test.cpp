@@ -208,7 +208,8 @@ TEST_F(Board, AChangedFrameGetsItsOwnDistanceNeverTheClaim) {
     EXPECT_EQ(honest.status, 201) << change.what << ": " << honest.text;
     EXPECT_EQ(honest.body["distance"], own);
   }
-  for (const Json& row : Get(client, "/api/v1/scores").body["scores"]) {
+  const Reply stored = Get(client, "/api/v1/scores");
+  for (const Json& row : stored.body["scores"]) {
     EXPECT_NE(row["distance"], t.distance) << "the old claim was never stored";
   }
 }
@@ -542,6 +543,29 @@ TEST_F(Board, ServersStartingTogetherShareOneSchemaAndANewerOneIsRefused) {
   EXPECT_NE(newer.output.find("schema is version 99, newer than this server's"),
             std::string::npos)
       << newer.output;
+}
+
+TEST_F(Board, AClientThatStopsHalfwayLosesItsThreadToTheTimeout) {
+  // One thread: while the half-sent request holds it, nobody else is served.
+  ASSERT_TRUE(Start({"--threads", "1", "--timeout", "1"}));
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(server_.port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const std::string half = "GET /healthz HTTP/1.1\r\nHost: x\r\n";
+  ASSERT_EQ(send(fd, half.data(), half.size(), MSG_NOSIGNAL), static_cast<ssize_t>(half.size()));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  httplib::Client client = Client(server_);
+  EXPECT_EQ(Take(client.Get("/healthz")).text, "ok\n") << "served once the half request is dropped";
+  std::string answer;
+  char buffer[4096];
+  for (ssize_t got = 0; (got = recv(fd, buffer, sizeof buffer, 0)) > 0;) {
+    answer.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(fd);
+  EXPECT_EQ(answer.rfind("HTTP/1.1 400", 0), 0u) << "refused, then closed: " << answer;
 }
 
 }  // namespace
