@@ -160,8 +160,15 @@ bool OpenConnection(const Store& store, Connection* connection, std::string* err
     connection->lite = db;
     // WAL: readers never wait for the writer. NORMAL is safe with WAL: a
     // power cut may lose the last commits, never corrupt the file.
-    return Run(*connection, "PRAGMA journal_mode=WAL", {}, nullptr, error) &&
-           Run(*connection, "PRAGMA synchronous=NORMAL", {}, nullptr, error);
+    // Two servers opening a new file together: switching it to WAL can be
+    // refused at once, without the busy handler (SQLite's guard against a
+    // deadlock between two readers that both want to write), so try again.
+    for (int tries = 0;; ++tries) {
+      if (Run(*connection, "PRAGMA journal_mode=WAL", {}, nullptr, error)) break;
+      if ((sqlite3_errcode(db) & 0xFF) != SQLITE_BUSY || tries >= 500) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return Run(*connection, "PRAGMA synchronous=NORMAL", {}, nullptr, error);
   }
   PGconn* db = PQconnectdb(store.target.c_str());
   if (PQstatus(db) != CONNECTION_OK) {
