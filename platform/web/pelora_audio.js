@@ -130,8 +130,18 @@ Module.peloraAudio = (function () {
     }
   }
 
+  // Drawn, not a character: the page's fonts may lack any speaker sign.
+  var speaker = '<path d="M3 9h4l5-4v14l-5-4H3z" fill="currentColor"/>';
+  var waves = '<path d="M15 8.5a5 5 0 0 1 0 7M17.5 6a8.5 8.5 0 0 1 0 12" fill="none" ' +
+              'stroke="currentColor" stroke-width="2" stroke-linecap="round"/>';
+  var cross = '<path d="M15 9l6 6M21 9l-6 6" stroke="currentColor" stroke-width="2" ' +
+              'stroke-linecap="round"/>';
+
   function showMute(button) {
-    button.textContent = audio.muted ? 'Sound off' : 'Sound on';
+    var label = audio.muted ? 'Sound off' : 'Sound on';
+    button.setAttribute('aria-label', label);
+    button.innerHTML = '<svg viewBox="0 0 24 24" width="24" height="24" aria-hidden="true">' +
+                       speaker + (audio.muted ? cross : waves) + '</svg>';
     button.setAttribute('aria-pressed', audio.muted ? 'true' : 'false');
   }
 

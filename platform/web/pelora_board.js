@@ -68,7 +68,8 @@ Module['peloraBoard'] = {
       'placeholder="your name" size="16"> ' +
       '<button id="board-send" type="submit">send to the world board</button></div>' +
       '<div id="board-line" role="status"></div>' +
-      '<div><a id="board-link" target="_blank" rel="noopener">the world board</a></div>';
+      '<div><a id="board-link" target="_blank" rel="noopener" style="color: #9cf">' +
+      'the world board</a></div>';
     // Clicks here are the panel's, not a catch or a throw for the game,
     // which listens on the whole document.
     ['mousedown', 'mouseup', 'pointerdown', 'pointerup', 'click'].forEach(function (type) {

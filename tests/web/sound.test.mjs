@@ -27,7 +27,7 @@ const audioState = (page) => page.evaluate(() => ({
   starts: Module.peloraAudio.starts.slice(),
   muted: Module._pelora_sound_muted() === 1,
   stored: localStorage.getItem('pelora-mute'),
-  button: document.getElementById('mute').textContent,
+  button: document.getElementById('mute').getAttribute('aria-label'),
 }));
 
 test('the page starts its sounds at the first press, and M and its button mute them, remembered', () => onFreshSite(async (url) => {
