@@ -1096,6 +1096,18 @@ GameFrame NextFrame(int from_stdout, std::chrono::milliseconds wait = 5000ms) {
   return GameFrame{};
 }
 
+// The next frame that satisfies done; phase -1 when none does in time.
+template <typename Done>
+GameFrame AwaitFrame(int from_stdout, Done done) {
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (std::chrono::steady_clock::now() < deadline) {
+    const GameFrame frame = NextFrame(from_stdout);
+    if (frame.phase < 0) break;
+    if (done(frame)) return frame;
+  }
+  return GameFrame{};
+}
+
 TEST_F(WindowTest, AtScale3TheMouseCatchesAimsAndThrowsAsAtScale1) {
   CopyGamePictures();  // into dir.path, the working directory of the game
   Program& game = Start(PELORA_GAME_PROBE, dir.path, true, true, {"--scale", "3"});
@@ -1181,16 +1193,7 @@ TEST_F(WindowTest, AClickBetweenTwoFramesStartsTheFallAndCatches) {
     XTestFakeButtonEvent(display, 1, False, CurrentTime);
     XSync(display, False);
   };
-  // The next frame that satisfies done; phase -1 when none does in time.
-  const auto await = [&](auto done) {
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (std::chrono::steady_clock::now() < deadline) {
-      const GameFrame frame = NextFrame(game.from_stdout);
-      if (frame.phase < 0) break;
-      if (done(frame)) return frame;
-    }
-    return GameFrame{};
-  };
+  const auto await = [&](auto done) { return AwaitFrame(game.from_stdout, done); };
   ASSERT_EQ(await([](const GameFrame& f) { return f.phase == 0; }).phase, 0);
   click();
   ASSERT_EQ(await([](const GameFrame& f) { return f.phase != 0; }).phase, 1)
@@ -1243,15 +1246,7 @@ TEST_F(WindowTest, SpaceStartsCatchesChargesAndThrowsAsTheLeftButton) {
     XTestFakeKeyEvent(display, space, down ? True : False, CurrentTime);
     XSync(display, False);
   };
-  const auto await = [&](auto done) {
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (std::chrono::steady_clock::now() < deadline) {
-      const GameFrame frame = NextFrame(game.from_stdout);
-      if (frame.phase < 0) break;
-      if (done(frame)) return frame;
-    }
-    return GameFrame{};
-  };
+  const auto await = [&](auto done) { return AwaitFrame(game.from_stdout, done); };
   ASSERT_EQ(await([](const GameFrame& f) { return f.phase == 0; }).phase, 0);
   XTestFakeKeyEvent(display, space, True, CurrentTime);
   XTestFakeKeyEvent(display, space, False, CurrentTime);
