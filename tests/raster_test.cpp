@@ -220,6 +220,49 @@ TEST(RasterGeometry, TurnedDrawsSampleThePixelCentres) {
   }
 }
 
+// Turned and scaled draws skip what lies around a picture's drawn part;
+// the drawn texels at its very edges (one lone texel on each side) must
+// still land as they do when nothing is known about the picture.
+TEST(RasterGeometry, TurnedDrawsOfAMeasuredPictureMatchTheUnmeasuredOne) {
+  auto drawn = [](int i, int j) {
+    return (i >= 9 && i < 17 && j >= 6 && j < 12) || (i == 5 && j == 8) ||
+           (i == 20 && j == 10) || (i == 12 && j == 3) || (i == 14 && j == 15);
+  };
+  const std::vector<PivotDraw> draws = {
+      {40, 30, 11, 5, 1.0, 1.0, 0.5236}, {40, 30, 0, 0, 1.5, 1.5, -2.1},
+      {35, 40, 25, 19, 3.0, 3.0, 4.0},   {40, 30, 30, -4, 2.0, 0.75, 1.0},
+      {40, 30, 12, 9, 1.0, 1.0, kPi},    {40, 30, 12, 9, 2.5, 2.5, kPi / 2},
+      {2, 60, 3, 3, 3.0, 3.0, -0.3},
+  };
+  for (const bool has_alpha : {true, false}) {
+    KitImage whole{25, 19, has_alpha, {}, {}};
+    for (int j = 0; j < 19; ++j) {
+      for (int i = 0; i < 25; ++i) {
+        // Left out: alpha 0 with a colour, or pure black without alpha.
+        const std::uint32_t left_out = has_alpha ? Texel(i, j) & 0x00FFFFFFu : 0xFF000000u;
+        whole.pixels.push_back(drawn(i, j) ? Texel(i, j) : left_out);
+      }
+    }
+    KitImage measured = whole;
+    KitMeasureRows(measured);
+    for (const PivotDraw& d : draws) {
+      Canvas want = MakeCanvas(80, 80);
+      RasterDraw(Target(want), whole, d);
+      Canvas got = MakeCanvas(80, 80);
+      RasterDraw(Target(got), measured, d);
+      EXPECT_EQ(got.pixels, want.pixels)
+          << (has_alpha ? "alpha" : "no alpha") << ", angle " << d.angle << " scale "
+          << d.scale_x << "x" << d.scale_y;
+      EXPECT_NE(want.pixels, MakeCanvas(80, 80).pixels) << "drawn off the canvas";
+    }
+  }
+  KitImage empty{6, 4, true, std::vector<std::uint32_t>(24, 0x00FFFFFFu), {}};
+  KitMeasureRows(empty);
+  Canvas canvas = MakeCanvas(20, 20);
+  RasterDraw(Target(canvas), empty, {10, 10, 3, 2, 2.0, 2.0, 0.7});
+  EXPECT_EQ(canvas.pixels, MakeCanvas(20, 20).pixels) << "a picture with nothing drawn";
+}
+
 TEST(RasterGeometry, ZeroScaleDrawsNothing) {
   const KitImage image = CoordinatePicture(4, 4);
   for (const PivotDraw& d : {PivotDraw{8, 8, 0, 0, 0.0, 0.0, 0.0},

@@ -127,8 +127,32 @@ void PixelRange(double from, double to, int limit, int* lo, int* hi) {
   *hi = static_cast<int>(std::clamp(std::ceil(to), 0.0, double(limit)));
 }
 
+// The texels [u0, u1) x [v0, v1) that hold every drawn texel of a picture;
+// empty when none is drawn.
+struct TexelBox {
+  int u0, v0, u1, v1;
+};
+
+TexelBox DrawnBox(const KitImage& image) {
+  if (image.rows.size() != static_cast<std::size_t>(image.height)) {
+    return {0, 0, image.width, image.height};
+  }
+  TexelBox box{image.width, image.height, 0, 0};
+  for (int j = 0; j < image.height; ++j) {
+    const RowSpans& spans = image.rows[static_cast<std::size_t>(j)];
+    if (spans.begin >= spans.end) continue;
+    box.u0 = std::min(box.u0, spans.begin);
+    box.u1 = std::max(box.u1, spans.end);
+    box.v0 = std::min(box.v0, j);
+    box.v1 = j + 1;
+  }
+  return box;
+}
+
 // Any scale and angle: per row, the span of X whose centres map inside the
-// picture, then fixed-point stepping along it.
+// drawn box of the picture, then fixed-point stepping along it. The turned
+// pictures are mostly empty around their drawn part (the arms nine tenths),
+// and a pixel whose texel lies outside that box would draw nothing anyway.
 template <bool kAlpha>
 void DrawTransformed(const PixelTarget& target, const KitImage& image,
                      const PivotDraw& draw) {
@@ -139,13 +163,14 @@ void DrawTransformed(const PixelTarget& target, const KitImage& image,
   const double p = draw.pivot_x;
   const double q = draw.pivot_y;
   const int w = image.width;
-  const int h = image.height;
+  const TexelBox box = DrawnBox(image);
+  if (box.u0 >= box.u1 || box.v0 >= box.v1) return;
 
   // The screen box of the turned picture, to skip rows and far-off draws.
   double min_x = INFINITY, max_x = -INFINITY, min_y = INFINITY, max_y = -INFINITY;
   for (int corner = 0; corner < 4; ++corner) {
-    const double du = sx * ((corner & 1 ? w : 0) - p);
-    const double dv = sy * ((corner & 2 ? h : 0) - q);
+    const double du = sx * ((corner & 1 ? box.u1 : box.u0) - p);
+    const double dv = sy * ((corner & 2 ? box.v1 : box.v0) - q);
     const double cx = draw.x + c * du - s * dv;
     const double cy = draw.y + s * du + c * dv;
     if (!std::isfinite(cx) || !std::isfinite(cy)) return;
@@ -172,8 +197,8 @@ void DrawTransformed(const PixelTarget& target, const KitImage& image,
     const double dy = y + 0.5 - draw.y;
     const double dx0 = x0 + 0.5 - draw.x;
     double lo = x0, hi = x1;
-    ClipAxis(p + (c * dx0 + s * dy) / sx, du, x0, w, &lo, &hi);
-    ClipAxis(q + (c * dy - s * dx0) / sy, dv, x0, h, &lo, &hi);
+    ClipAxis(p + (c * dx0 + s * dy) / sx - box.u0, du, x0, box.u1 - box.u0, &lo, &hi);
+    ClipAxis(q + (c * dy - s * dx0) / sy - box.v0, dv, x0, box.v1 - box.v0, &lo, &hi);
     if (!(lo < hi)) continue;
     // A pixel wider on both sides; the exact ends are settled below in the
     // same fixed point that draws.
@@ -195,7 +220,7 @@ void DrawTransformed(const PixelTarget& target, const KitImage& image,
     auto inside = [&](int x) {
       const std::int64_t i = (u_start + step_u * (x - xa)) >> kFracBits;
       const std::int64_t j = (v_start + step_v * (x - xa)) >> kFracBits;
-      return i >= 0 && i < w && j >= 0 && j < h;
+      return i >= box.u0 && i < box.u1 && j >= box.v0 && j < box.v1;
     };
     int first = xa, last = xb;
     while (first < last && !inside(first)) ++first;
