@@ -109,6 +109,21 @@ std::string ReplayDistance(const std::string& script, const std::string& folder)
   return text;
 }
 
+// A raw connection to the board on 127.0.0.1, for requests no client
+// library would send; -1 when it cannot connect.
+int ConnectTo(int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    if (fd >= 0) close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 TEST_F(Board, ARecordedThrowIsAcceptedWithItsReplayedDistanceAndRank) {
   ASSERT_TRUE(Start());
   httplib::Client client = Client(server_);
@@ -432,12 +447,8 @@ TEST_F(Board, SigtermFinishesTheRequestInFlightAndExitsZero) {
                            "Content-Type: application/json\r\nContent-Length: " +
                            std::to_string(text.size()) + "\r\n\r\n";
   // Half the body, then SIGTERM, then the rest: the request is answered.
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(server_.port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const int fd = ConnectTo(server_.port);
+  ASSERT_GE(fd, 0);
   const std::string first = head + text.substr(0, text.size() / 2);
   ASSERT_EQ(send(fd, first.data(), first.size(), MSG_NOSIGNAL), static_cast<ssize_t>(first.size()));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -548,12 +559,8 @@ TEST_F(Board, ServersStartingTogetherShareOneSchemaAndANewerOneIsRefused) {
 TEST_F(Board, AClientThatStopsHalfwayLosesItsThreadToTheTimeout) {
   // One thread: while the half-sent request holds it, nobody else is served.
   ASSERT_TRUE(Start({"--threads", "1", "--timeout", "1"}));
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(server_.port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const int fd = ConnectTo(server_.port);
+  ASSERT_GE(fd, 0);
   const std::string half = "GET /healthz HTTP/1.1\r\nHost: x\r\n";
   ASSERT_EQ(send(fd, half.data(), half.size(), MSG_NOSIGNAL), static_cast<ssize_t>(half.size()));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
