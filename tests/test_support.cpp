@@ -12,12 +12,15 @@
 #endif
 
 #include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #ifndef _WIN32
 extern char** environ;
@@ -110,13 +113,15 @@ int SpawnWithStreams(const std::string& program, const std::vector<std::string>&
   }
   errno = 0;
   intptr_t status = _spawnv(_P_WAIT, program.c_str(), argv.data());
+  const int spawn_error = errno;
   for (int fd = 0; fd < 3; ++fd) {
     _dup2(saved[fd], fd);
     _close(saved[fd]);
   }
   // -1 is also the exit code of a program ending with -1; only errno tells
   // a failed start.
-  if (status == -1 && errno != 0) {
+  if (status == -1 && spawn_error != 0) {
+    errno = spawn_error;
     *started = false;
     return -1;
   }
@@ -138,10 +143,23 @@ RunResult RunProgram(const std::string& program,
   RunResult result;
 #ifdef _WIN32
   const std::string paths[3] = {in_path, out_path, err_path};
+  // The full name: spawn would otherwise first try the bare name and leave
+  // its failure in errno.
+  std::string exe = program;
+  if (fs::path(exe).extension() != ".exe") exe += ".exe";
   bool started = false;
-  const int status = SpawnWithStreams(program, args, paths, &started);
+  int status = -1;
+  int start_error = 0;
+  // Wine, on a loaded machine, now and then fails to start a process that
+  // starts the next time; the program under test has not run yet, so a
+  // second try hides nothing of it.
+  for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    status = SpawnWithStreams(exe, args, paths, &started);
+    if (!started) start_error = errno;
+  }
   if (!started) {
-    ADD_FAILURE() << "cannot start " << program;
+    ADD_FAILURE() << "cannot start " << exe << ": " << std::strerror(start_error);
     return result;
   }
   // Windows has no signals: an exit status is all there is (255 for -1).
