@@ -12,14 +12,7 @@ constexpr std::string_view kVersionPrefix = "# version: ";
 
 // The version named in the comment lines before the first frame.
 std::string HeaderVersion(std::string_view text) {
-  while (!text.empty()) {
-    const std::size_t end = std::min(text.find('\n'), text.size());
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(std::min(end + 1, text.size()));
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    const std::size_t first = line.find_first_not_of(" \t");
-    if (first == std::string_view::npos) continue;
-    if (line[first] != '#') break;
+  for (std::string_view line : ScriptHeaderComments(text)) {
     if (line.starts_with(kVersionPrefix)) {
       return std::string(line.substr(kVersionPrefix.size(), 40));
     }

@@ -10,6 +10,7 @@
 #include "kit_log.h"
 #include "kit_record.h"
 #include "pelora_version.h"
+#include "script_reader.h"
 
 namespace {
 
@@ -92,15 +93,7 @@ void BeginRecording(const char* path) {
 
 bool FindSavedataInHeader(std::string_view script, bool* exists,
                           unsigned char* bytes, std::string* error) {
-  if (script.starts_with("\xEF\xBB\xBF")) script.remove_prefix(3);
-  while (!script.empty()) {
-    const std::size_t end = std::min(script.find('\n'), script.size());
-    std::string_view line = script.substr(0, end);
-    script.remove_prefix(std::min(end + 1, script.size()));
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    const std::size_t first = line.find_first_not_of(" \t");
-    if (first == std::string_view::npos) continue;
-    if (line[first] != '#') break;  // the first frame ends the header
+  for (std::string_view line : ScriptHeaderComments(script)) {
     if (!line.starts_with(kSavedataLinePrefix)) continue;
     line.remove_prefix(kSavedataLinePrefix.size());
     while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) {

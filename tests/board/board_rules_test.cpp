@@ -150,6 +150,8 @@ TEST(BoardVerify, RecordingsThatAreNoOneThrow) {
 TEST(BoardVerify, TheVersionComesFromTheHeader) {
   const std::string throw_script = ThrowScript(RecordedThrows()[0]);
   EXPECT_EQ(VerifyRecording("# version: 1.1.0\n# date: x\n" + throw_script).version, "1.1.0");
+  EXPECT_EQ(VerifyRecording("\xEF\xBB\xBF# version: 1.1.0\r\n" + throw_script).version, "1.1.0")
+      << "a byte-order mark and CRs, as pelora-replay reads them";
   EXPECT_EQ(VerifyRecording(throw_script).version, "");
   EXPECT_EQ(VerifyRecording(throw_script + "# version: 9\n").version, "")
       << "only the comment lines before the first frame are the header";

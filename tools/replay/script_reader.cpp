@@ -148,6 +148,21 @@ std::string_view CleanScriptLine(std::string_view line, std::size_t line_number)
   return line;
 }
 
+std::vector<std::string_view> ScriptHeaderComments(std::string_view text) {
+  std::vector<std::string_view> comments;
+  std::size_t line_number = 0;
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    const std::string_view line = CleanScriptLine(text.substr(0, end), ++line_number);
+    text.remove_prefix(std::min(end + 1, text.size()));
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string_view::npos) continue;
+    if (line[first] != '#') break;  // the first frame ends the header
+    comments.push_back(line);
+  }
+  return comments;
+}
+
 bool TakeScriptLine(std::string_view line, std::size_t line_number,
                     std::vector<ScriptFrame>* frames, ScriptError* error) {
   const std::size_t first = line.find_first_not_of(" \t");

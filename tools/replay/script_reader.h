@@ -33,6 +33,9 @@ std::string FormatScript(const std::vector<ScriptFrame>& frames);
 // One line as read (line_number from 1): without a byte-order mark at the
 // very start, as some editors save, and without a trailing CR.
 std::string_view CleanScriptLine(std::string_view line, std::size_t line_number);
+// The comment lines before the first frame, each clean: where a recording
+// keeps what it was made with (version, savedata.dat).
+std::vector<std::string_view> ScriptHeaderComments(std::string_view text);
 // One clean line: a frame added to frames, nothing for a blank or comment
 // line, or false with the reason in error.
 bool TakeScriptLine(std::string_view line, std::size_t line_number,
