@@ -1,6 +1,7 @@
 // pelora-replay's own cost per frame: formatting rows, the whole frame loop
 // with rows going out, a recorded game's frames with the game's pictures
-// (the native side of tests/web/measure.mjs), and writing a shot.
+// back to back and at the display's pace (the native side of
+// tests/web/measure.mjs), and writing a shot.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game.h"
@@ -134,7 +136,9 @@ BENCHMARK(BM_ReplayFrames)->Arg(10000)->Unit(benchmark::kMillisecond);
 // The recorded game of the tests, drawn with the game's pictures: seconds
 // per frame from the first frame's end to the last's, so the start-up (the
 // pictures' decoding) is left out. The browser's step is set against this.
-void BM_RecordedGameFrames(benchmark::State& state) {
+// Runs the recorded game through the headless kit once; false (and the
+// benchmark told why) when it cannot.
+bool RunRecordedGame(benchmark::State& state, GameWatcher* watcher) {
   std::vector<ScriptFrame> script;
   std::string savedata, error_text;
   ScriptError error;
@@ -142,15 +146,28 @@ void BM_RecordedGameFrames(benchmark::State& state) {
                  &error, &error_text) != ScriptRead::kOk ||
       script.size() < 2) {
     state.SkipWithError("cannot read tests/data/recorded_game.script");
-    return;
+    return false;
   }
-  TempWorkingDir dir;
+  HeadlessSetScript(script, "");
+  if (RunGame(watcher) == -1) {
+    state.SkipWithError("the game did not run the script");
+    return false;
+  }
+  return true;
+}
+
+bool LinkPictures(benchmark::State& state) {
   std::error_code linked;
   std::filesystem::create_directory_symlink(PELORA_SOURCE_DIR "/picture", "picture", linked);
-  if (linked) {
-    state.SkipWithError("cannot link the pictures");
-    return;
-  }
+  if (linked) state.SkipWithError("cannot link the pictures");
+  return !linked;
+}
+
+// The frames back to back: what a frame costs with its memory still in the
+// caches from the frame before.
+void BM_RecordedGameFrames(benchmark::State& state) {
+  TempWorkingDir dir;
+  if (!LinkPictures(state)) return;
   struct Times {
     std::chrono::steady_clock::time_point first, last;
     int frames = 0;
@@ -164,9 +181,9 @@ void BM_RecordedGameFrames(benchmark::State& state) {
   watcher.context = &times;
   for (auto _ : state) {
     times = Times{};
-    HeadlessSetScript(script, "");
-    if (RunGame(&watcher) == -1 || times.frames < 2) {
-      state.SkipWithError("the game did not run the script");
+    if (!RunRecordedGame(state, &watcher)) break;
+    if (times.frames < 2) {
+      state.SkipWithError("the game ran fewer than two frames");
       break;
     }
     state.SetIterationTime(std::chrono::duration<double>(times.last - times.first).count() /
@@ -175,6 +192,50 @@ void BM_RecordedGameFrames(benchmark::State& state) {
 }
 // A few whole games: each takes the start-up besides the time it reports.
 BENCHMARK(BM_RecordedGameFrames)->UseManualTime()->Iterations(5)->Unit(benchmark::kMicrosecond);
+
+// The frames at 60 a second, as the game runs them and as the browser runs
+// its steps: each frame starts on the next tick and its own time is counted,
+// not the wait. Between frames the caches cool and the core may sleep, which
+// the frames back to back never see, so this is the native frame to set a
+// browser step against.
+void BM_RecordedGamePaced(benchmark::State& state) {
+  TempWorkingDir dir;
+  if (!LinkPictures(state)) return;
+  using Clock = std::chrono::steady_clock;
+  struct Times {
+    Clock::time_point next_tick, began;
+    Clock::duration busy{};
+    int frames = 0;
+  } times;
+  GameWatcher watcher;
+  watcher.frame_done = [](const Game&, void* context) {
+    Times& t = *static_cast<Times*>(context);
+    const Clock::time_point now = Clock::now();
+    // The first frame also carries the start-up: not counted.
+    if (t.frames++ > 0) {
+      t.busy += now - t.began;
+      t.next_tick += std::chrono::nanoseconds(16'666'667);
+    } else {
+      t.next_tick = now + std::chrono::nanoseconds(16'666'667);
+    }
+    if (t.next_tick < now) t.next_tick = now;  // a frame late: no catching up
+    std::this_thread::sleep_until(t.next_tick);
+    t.began = Clock::now();
+  };
+  watcher.context = &times;
+  for (auto _ : state) {
+    times = Times{};
+    if (!RunRecordedGame(state, &watcher)) break;
+    if (times.frames < 2) {
+      state.SkipWithError("the game ran fewer than two frames");
+      break;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(times.busy).count() /
+                           (times.frames - 1));
+  }
+}
+// One game of about 13 s at 60 frames a second.
+BENCHMARK(BM_RecordedGamePaced)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
 
 // One shot of a full back buffer with varied content.
 void BM_WriteShot(benchmark::State& state) {

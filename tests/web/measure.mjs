@@ -7,9 +7,11 @@
 // then the cost of one step in the browser (the game's frame in wasm,
 // conversion included, and putImageData) over the recorded game of the
 // tests played into the page, against a native frame of the same game
-// (build/bench/replay_bench's BM_RecordedGameFrames). --profile adds the
-// functions the steps spent their time in (names need a page linked with
-// --profiling-funcs).
+// (build/bench/replay_bench): at the display's pace, as the browser runs its
+// steps (BM_RecordedGamePaced), and back to back (BM_RecordedGameFrames),
+// where each frame finds the last one's memory still in the caches.
+// --profile adds the functions the steps spent their time in (names need a
+// page linked with --profiling-funcs).
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -163,10 +165,10 @@ async function stepCost(browser, frames, { withProfile = false } = {}) {
   }
 }
 
-function nativeFrameMs() {
+function nativeFrameMs(benchmark) {
   if (!existsSync(nativeBench)) return undefined;
   const out = execFileSync(nativeBench, [
-    '--benchmark_filter=BM_RecordedGameFrames', `--benchmark_repetitions=${loads}`,
+    `--benchmark_filter=^${benchmark}/`, `--benchmark_repetitions=${loads}`,
     '--benchmark_format=json'], { encoding: 'utf8', maxBuffer: 1 << 24 });
   const runs = JSON.parse(out).benchmarks.filter((b) => b.run_type === 'iteration');
   return median(runs.map((b) => b.real_time)) / 1000;  // microseconds to ms
@@ -196,11 +198,15 @@ try {
     console.log(`where ${taken.steps} steps spent their time (ms of self time):`);
     for (const [name, time] of taken.profile) console.log(`  ${time.toFixed(1).padStart(8)}  ${name}`);
   }
-  const native = nativeFrameMs();
-  if (native === undefined) {
+  if (!existsSync(nativeBench)) {
     console.log(`  native: ${nativeBench} not built (-DPELORA_BENCH=ON)`);
   } else {
-    console.log(`  native frame ${native.toFixed(3)} ms: the browser's step is ${(total / native).toFixed(2)} times it`);
+    for (const [benchmark, how] of [['BM_RecordedGamePaced', 'at 60 frames a second'],
+      ['BM_RecordedGameFrames', 'back to back']]) {
+      const native = nativeFrameMs(benchmark);
+      console.log(`  native frame ${how}: ${native.toFixed(3)} ms; ` +
+                  `the browser's step is ${(total / native).toFixed(2)} times it`);
+    }
   }
 } finally {
   await chromium.close();
