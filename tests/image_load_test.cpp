@@ -100,11 +100,11 @@ struct Decoded {
   std::string error;
 };
 
-Decoded DecodeBytes(const std::string& bytes) {
+Decoded DecodeBytes(const std::string& bytes, PixelOrder order = PixelOrder::kArgbWords) {
   WriteFileBytes("picture.png", bytes);
   Decoded result{false, {}, {}};
   bool missing = true;
-  result.ok = DecodePngFile("picture.png", &result.image, &result.error, &missing);
+  result.ok = DecodePngFile("picture.png", &result.image, &result.error, &missing, order);
   EXPECT_FALSE(missing);
   return result;
 }
@@ -172,6 +172,16 @@ TEST(PngDecode, AlphaRulesForEveryKindOfPicture) {
     EXPECT_EQ(decoded.image.height, 1) << c.name;
     EXPECT_EQ(decoded.image.has_alpha, c.has_alpha) << c.name;
     EXPECT_EQ(decoded.image.pixels, c.pixels) << c.name;
+    // In the canvas' order (the page's) the same colours with red and blue
+    // changing places, the alpha and the opaque filler where they were.
+    const Decoded canvas = DecodeBytes(EncodePng(c.picture), PixelOrder::kRgbaBytes);
+    ASSERT_TRUE(canvas.ok) << c.name << ": " << canvas.error;
+    EXPECT_EQ(canvas.image.has_alpha, c.has_alpha) << c.name;
+    std::vector<std::uint32_t> swapped;
+    for (const std::uint32_t p : c.pixels) {
+      swapped.push_back((p & 0xFF00FF00u) | (p >> 16 & 0xFFu) | (p & 0xFFu) << 16);
+    }
+    EXPECT_EQ(canvas.image.pixels, swapped) << c.name;
   }
 }
 

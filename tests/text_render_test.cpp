@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "headless.h"
 #include "codecs/text_render.h"
 #include "core/font_face.h"
+#include "core/kit_core.h"
 #include "kit_lifetime.h"
 #include "kit_text.h"
 #include "test_support.h"
@@ -238,6 +240,27 @@ struct OwnFontConfig {
   ~OwnFontConfig() { unsetenv("FONTCONFIG_FILE"); }
   std::string path;
 };
+
+// A colour lies in the back buffer's order: 0xFFRRGGBB words on the desktop,
+// the canvas' R, G, B, A bytes on the page.
+TEST(KitColour, MakeColorFollowsThePixelOrder) {
+  ScratchDir dir;
+  ASSERT_EQ(KitCoreStart(PixelOrder::kArgbWords), 0);
+  EXPECT_EQ(MakeColor(0x12, 0x34, 0x56), 0xFF123456u);
+  KitCoreEnd();
+  ASSERT_EQ(KitCoreStart(PixelOrder::kRgbaBytes), 0);
+  const Colour colour = MakeColor(0x12, 0x34, 0x56);
+  KitCoreEnd();
+  unsigned char bytes[4];
+  std::memcpy(bytes, &colour, sizeof bytes);
+  EXPECT_EQ(bytes[0], 0x12);
+  EXPECT_EQ(bytes[1], 0x34);
+  EXPECT_EQ(bytes[2], 0x56);
+  EXPECT_EQ(bytes[3], 0xFF);
+  ASSERT_EQ(KitCoreStart(), 0);  // the order goes back with the next start
+  EXPECT_EQ(MakeColor(0x12, 0x34, 0x56), 0xFF123456u);
+  KitCoreEnd();
+}
 
 TEST(KitTextFallback, NoFontAtAllDrawsNothingAndGoesOn) {
   ScratchDir dir;

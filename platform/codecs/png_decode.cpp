@@ -44,8 +44,9 @@ struct PngHeader {
 // running destructors; so these two stay C-style, with no C++ object that
 // has a destructor alive in them or in the callbacks above.
 
-// Reads the header and sets up decoding to 8-bit B, G, R, A.
-bool ReadHeader(png_structp png, png_infop info, PngHeader* header) {
+// Reads the header and sets up decoding to 8-bit B, G, R, A bytes (0xAARRGGBB
+// words) or R, G, B, A bytes.
+bool ReadHeader(png_structp png, png_infop info, PngHeader* header, PixelOrder order) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_read_info(png, info);
   const png_byte colour_type = png_get_color_type(png, info);
@@ -58,7 +59,7 @@ bool ReadHeader(png_structp png, png_infop info, PngHeader* header) {
   // 16 to 8 bits by plain scaling: no gamma or linear-light conversion.
   png_set_scale_16(png);
   png_set_gray_to_rgb(png);
-  png_set_bgr(png);
+  if (order == PixelOrder::kArgbWords) png_set_bgr(png);
   if (!header->has_alpha) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
@@ -81,7 +82,8 @@ bool ReadRows(png_structp png, png_bytepp rows) {
 constexpr png_alloc_size_t kChunkMaxBytes = 8u << 20;
 
 // Decodes an open file that starts with the 8-byte PNG signature.
-bool DecodeAfterSignature(std::FILE* file, KitImage* out, std::string* error) {
+bool DecodeAfterSignature(std::FILE* file, KitImage* out, std::string* error,
+                          PixelOrder order) {
   PngSource source{file, {""}};
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source.error,
                                            KeepPngError, DropPngWarning);
@@ -110,7 +112,7 @@ bool DecodeAfterSignature(std::FILE* file, KitImage* out, std::string* error) {
   PngHeader header{};
   std::vector<std::uint32_t> pixels;
   std::vector<png_bytep> rows;
-  if (!ReadHeader(png, info, &header)) {
+  if (!ReadHeader(png, info, &header, order)) {
     *error = source.error.text;
   } else if (header.width == 0 || header.height == 0 ||
              header.height > kMaxDecodedBytes / 4 / header.width) {
@@ -138,7 +140,7 @@ bool DecodeAfterSignature(std::FILE* file, KitImage* out, std::string* error) {
 }  // namespace
 
 bool DecodePngFile(const char* path, KitImage* out, std::string* error,
-                   bool* missing_file) {
+                   bool* missing_file, PixelOrder order) {
   bool missing_ignored = false;
   if (missing_file == nullptr) missing_file = &missing_ignored;
   *missing_file = false;
@@ -159,7 +161,7 @@ bool DecodePngFile(const char* path, KitImage* out, std::string* error,
   } else if (got < sizeof signature) {
     *error = "file is truncated";
   } else {
-    ok = DecodeAfterSignature(file, out, error);
+    ok = DecodeAfterSignature(file, out, error, order);
   }
   std::fclose(file);
   return ok;

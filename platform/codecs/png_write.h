@@ -1,4 +1,5 @@
-// Writes a 32-bit pixel block as an RGB PNG (shots of the back buffer).
+// Writes a block of 0xFFRRGGBB words as an RGB PNG (shots of the back
+// buffer, from the backends that keep it in that order).
 #pragma once
 
 #include <string>

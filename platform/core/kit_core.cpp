@@ -13,6 +13,7 @@
 namespace {
 KitSettings settings;
 std::vector<std::uint32_t> back_buffer;
+PixelOrder pixel_order = PixelOrder::kArgbWords;
 bool started = false;
 }  // namespace
 
@@ -51,7 +52,8 @@ int SetFullScreenStart(int full_screen) {
 
 int SetDrawTarget(int) { return 0; }  // the back buffer is the only target
 
-int KitCoreStart() {
+int KitCoreStart(PixelOrder order) {
+  pixel_order = order;
   back_buffer.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight,
                      0xFF000000u);
   KitLog("back buffer %dx%d ready", kScreenWidth, kScreenHeight);
@@ -71,6 +73,8 @@ void KitCoreEnd() {
 }
 
 bool KitCoreStarted() { return started; }
+
+PixelOrder KitPixelOrder() { return pixel_order; }
 
 PixelTarget KitBackBuffer() {
   if (back_buffer.empty()) return PixelTarget{nullptr, 0, 0, 0};

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "core/back_buffer.h"
+
 // The settings passed before StartKit.
 struct KitSettings {
   int windowed = 0;
@@ -15,9 +17,10 @@ struct KitSettings {
 };
 KitSettings& KitCurrentSettings();
 
-// After the backend's own checks: back buffer, image table, default font.
-// Returns 0, or -1 with the reason logged.
-int KitCoreStart();
+// After the backend's own checks: back buffer, image table, default font,
+// with every pixel in the given order. Returns 0, or -1 with the reason
+// logged.
+int KitCoreStart(PixelOrder order = PixelOrder::kArgbWords);
 // Releases every picture and font and the back buffer.
 void KitCoreEnd();
 bool KitCoreStarted();

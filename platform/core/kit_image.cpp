@@ -40,7 +40,7 @@ ImageHandle LoadImageFile(const char* path, int) {
   KitImage image;
   std::string error;
   bool missing = false;
-  if (!DecodePngFile(where.c_str(), &image, &error, &missing)) {
+  if (!DecodePngFile(where.c_str(), &image, &error, &missing, KitPixelOrder())) {
     const std::string full = FullPath(where.c_str());
     if (missing) {
       KitLog("画像ファイル %s がありません", full.c_str());

@@ -34,9 +34,11 @@ int SetTextCharacters(const char* text) {
 }
 
 Colour MakeColor(int red, int green, int blue) {
-  return 0xFF000000u | (static_cast<Colour>(red & 0xFF) << 16) |
-         (static_cast<Colour>(green & 0xFF) << 8) |
-         static_cast<Colour>(blue & 0xFF);
+  const Colour r = static_cast<Colour>(red & 0xFF);
+  const Colour g = static_cast<Colour>(green & 0xFF);
+  const Colour b = static_cast<Colour>(blue & 0xFF);
+  if (KitPixelOrder() == PixelOrder::kRgbaBytes) return 0xFF000000u | b << 16 | g << 8 | r;
+  return 0xFF000000u | r << 16 | g << 8 | b;
 }
 
 // Every font is one bit per pixel without an outline, whatever the type and

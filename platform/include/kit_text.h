@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-using Colour = std::uint32_t;     // 0xFFRRGGBB
+using Colour = std::uint32_t;     // from MakeColor, in the kit's pixel order
 using FontHandle = std::int32_t;  // -1: no font
 
 // Before StartKit: every character the game's texts will use (UTF-8, in any

@@ -6,7 +6,6 @@
 
 #include <bit>
 #include <cstdint>
-#include <vector>
 
 #include "web_audio.h"
 #include "web_loop.h"
@@ -30,7 +29,6 @@ struct WebKit {
   int step_x = 0;        // what the readings of the current step return
   int step_y = 0;
   int step_buttons = 0;
-  std::vector<std::uint32_t> rgba;  // what the canvas shows next, in its byte order
   bool frame_ready = false;
   int (*frame)(void*) = nullptr;
   void* frame_context = nullptr;
@@ -44,21 +42,11 @@ WebKit kit;
 
 bool Active() { return kit.visible && kit.focused; }
 
-// The canvas takes R, G, B, A bytes; our 0xAARRGGBB words are B, G, R, A in
-// memory (wasm is little-endian): red and blue change places.
+// The back buffer is kept in the canvas' own R, G, B, A byte order, so the
+// canvas takes it as it lies, with no pass over it to change the order.
 static_assert(std::endian::native == std::endian::little);
-constexpr std::uint32_t kOpaqueBlack = 0xFF000000u;
-
 const std::uint8_t* RgbaBytes() {
-  return reinterpret_cast<const std::uint8_t*>(kit.rgba.data());
-}
-
-// A word at a time, which the compiler turns into vector operations.
-void ToCanvasOrder(const std::uint32_t* from, std::uint32_t* to, int count) {
-  for (int i = 0; i < count; ++i) {
-    const std::uint32_t p = from[i];
-    to[i] = kOpaqueBlack | (p & 0x0000FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
-  }
+  return reinterpret_cast<const std::uint8_t*>(KitBackBuffer().pixels);
 }
 
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
@@ -142,12 +130,11 @@ int StartKit() {
     KitLogClose();
     return -1;
   }
-  if (KitCoreStart() == -1) {
+  if (KitCoreStart(PixelOrder::kRgbaBytes) == -1) {
     KitLog("StartKit failed: no back buffer");
     KitLogClose();
     return -1;
   }
-  kit.rgba.assign(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, kOpaqueBlack);
   emscripten_set_canvas_element_size(kCanvas, kScreenWidth, kScreenHeight);
   ListenToPage();
   WebAudioStart();
@@ -166,12 +153,8 @@ int PumpMessages() { return kit.started ? 0 : -1; }
 int PresentFrame() {
   KitRecordFrameEnd();
   if (!kit.started) return -1;
-  const PixelTarget back = KitBackBuffer();
-  std::uint32_t* out = kit.rgba.data();
-  for (int y = 0; y < back.height; ++y) {
-    ToCanvasOrder(back.pixels + static_cast<std::ptrdiff_t>(y) * back.stride, out, back.width);
-    out += back.width;
-  }
+  // Shown at the end of the animation frame, from the back buffer itself:
+  // the next step draws over it only after that.
   kit.frame_ready = true;
   return 0;
 }

@@ -4,12 +4,13 @@
 // Prints, as medians over N loads (5 by default), each on a fresh origin
 // with an empty cache: the time from navigation to the first frame shown,
 // when each file had arrived, and when the game's start-up began and ended;
-// then the cost of one step in the browser (the game's frame in wasm,
-// conversion included, and putImageData) over the recorded game of the
-// tests played into the page, against a native frame of the same game
-// (build/bench/replay_bench): at the display's pace, as the browser runs its
-// steps (BM_RecordedGamePaced), and back to back (BM_RecordedGameFrames),
-// where each frame finds the last one's memory still in the caches.
+// then the cost of one step in the browser (the game's frame in wasm, and
+// putImageData, which takes the back buffer as it lies) over the recorded
+// game of the tests played into the page, against a native frame of the
+// same game (build/bench/replay_bench): at the display's pace, as the browser
+// runs its steps (BM_RecordedGamePaced), and back to back
+// (BM_RecordedGameFrames), where each frame finds the last one's memory
+// still in the caches.
 // --profile adds the functions the steps spent their time in (names need a
 // page linked with --profiling-funcs).
 import { execFileSync } from 'node:child_process';
@@ -87,8 +88,8 @@ function recordedFrames() {
 }
 
 // Plays the frames into the page, one entry per step, and returns the
-// page's cost per step: wasm (the frame, its conversion included) and the
-// canvas' putImageData.
+// page's cost per step: wasm (the whole frame) and the canvas'
+// putImageData.
 async function stepCost(browser, frames, { withProfile = false } = {}) {
   const site = await servePage(pageDir);
   const context = await browser.createBrowserContext();
