@@ -137,8 +137,9 @@ BENCHMARK(BM_ReplayFrames)->Arg(10000)->Unit(benchmark::kMillisecond);
 // per frame from the first frame's end to the last's, so the start-up (the
 // pictures' decoding) is left out. The browser's step is set against this.
 // Runs the recorded game through the headless kit once; false (and the
-// benchmark told why) when it cannot.
-bool RunRecordedGame(benchmark::State& state, GameWatcher* watcher) {
+// benchmark told why) when it cannot, or when the watcher counted fewer than
+// the two frames a time per frame needs.
+bool RunRecordedGame(benchmark::State& state, GameWatcher* watcher, const int* frames) {
   std::vector<ScriptFrame> script;
   std::string savedata, error_text;
   ScriptError error;
@@ -151,6 +152,10 @@ bool RunRecordedGame(benchmark::State& state, GameWatcher* watcher) {
   HeadlessSetScript(script, "");
   if (RunGame(watcher) == -1) {
     state.SkipWithError("the game did not run the script");
+    return false;
+  }
+  if (*frames < 2) {
+    state.SkipWithError("the game ran fewer than two frames");
     return false;
   }
   return true;
@@ -181,11 +186,7 @@ void BM_RecordedGameFrames(benchmark::State& state) {
   watcher.context = &times;
   for (auto _ : state) {
     times = Times{};
-    if (!RunRecordedGame(state, &watcher)) break;
-    if (times.frames < 2) {
-      state.SkipWithError("the game ran fewer than two frames");
-      break;
-    }
+    if (!RunRecordedGame(state, &watcher, &times.frames)) break;
     state.SetIterationTime(std::chrono::duration<double>(times.last - times.first).count() /
                            (times.frames - 1));
   }
@@ -225,11 +226,7 @@ void BM_RecordedGamePaced(benchmark::State& state) {
   watcher.context = &times;
   for (auto _ : state) {
     times = Times{};
-    if (!RunRecordedGame(state, &watcher)) break;
-    if (times.frames < 2) {
-      state.SkipWithError("the game ran fewer than two frames");
-      break;
-    }
+    if (!RunRecordedGame(state, &watcher, &times.frames)) break;
     state.SetIterationTime(std::chrono::duration<double>(times.busy).count() /
                            (times.frames - 1));
   }
