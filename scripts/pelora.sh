@@ -50,8 +50,10 @@ with_display() {
   if [ -n "${DISPLAY:-}" ] && [ "${PELORA_VIRTUAL_DISPLAY:-0}" != 1 ]; then
     "$@"
   else
-    # Large enough for the window at scale 3 (1920 x 1440).
-    xvfb-run -a -s "-screen 0 2048x1536x24" "$@"
+    # Large enough for the window at scale 3 (1920 x 1440). No reset when
+    # the last client leaves: tests run side by side, and one that connects
+    # while the server resets is refused.
+    xvfb-run -a -s "-screen 0 2048x1536x24 -noreset" "$@"
   fi
 }
 

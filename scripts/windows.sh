@@ -172,7 +172,7 @@ run_tests() {
     "$build/window.png"
 }
 
-with_x() { xvfb-run -a -s "-screen 0 1024x768x24" "$@"; }
+with_x() { xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "$@"; }  # see pelora.sh
 
 # The project's VERSION when it has one, else what git says of the commit.
 version() {
