@@ -3,7 +3,7 @@
 import { after, afterEach, before, beforeEach, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  browserKinds, launchBrowser, openGame, pagePoint, playThrow, servePage,
+  browserKinds, catchInBand, launchBrowser, notePresses, openGame, pagePoint, playThrow, servePage,
 } from './harness.mjs';
 import { assertShowsFrameOne, canvasPixels } from './shown.mjs';
 
@@ -111,15 +111,11 @@ for (const kind of browserKinds) {
         const mouse = frameMouse(page, frame);
         const steps = () => frame.evaluate(() => Module.pelora.frames);
         const waitUntil = (n) => frame.waitForFunction((n) => Module.pelora.frames >= n, { timeout: 20000, polling: 10 }, n);
-        await frame.evaluate(() => {
-          window.pressedAt = [];
-          document.addEventListener('pointerdown', () => window.pressedAt.push(Module.pelora.frames), true);
-        });
+        await notePresses(frame);
         await mouse.press(100, 100);
         await mouse.release(100, 100);
         const started = await frame.evaluate(() => window.pressedAt[0]);
-        await waitUntil(started + 31);
-        await mouse.press(100, 100);  // caught: charging while held
+        await catchInBand(frame, started, mouse);  // caught: charging while held
         await waitUntil((await steps()) + 3);
         // Let go out of the frame, at the host page's far corner, and stay
         // there well past the 26 steps that would crush the fruit.

@@ -1,6 +1,7 @@
 // What the browser tests share: the page served from 127.0.0.1 on a free
 // port, and Debian's Chromium or Firefox ESR driven by puppeteer-core,
 // fresh each run.
+import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
 import { existsSync, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -188,28 +189,56 @@ export async function dispatchMouse(page, plan, pointerType = 'mouse') {
 // A left click whose press and release go between the same two steps.
 export const quickClick = (x, y) => [['mousedown', x, y, 0, 1], ['mouseup', x, y, 0, 0]];
 
-// Whole throw: the fall started, caught in the band and charged for 10
-// steps, let go, then a second press drags the aim up and to the left
-// during the wind-up; the landing saves the record. The browser's own
-// input takes a few frames to arrive, so the catch is timed from the step
-// at which the first press arrived.
-export async function playThrow(frame, { press, release, move }) {
-  const steps = () => frame.evaluate(() => Module.pelora.frames);
-  const waitUntil = (n) => frame.waitForFunction((n) => Module.pelora.frames >= n, { timeout: 20000, polling: 10 }, n);
+// Resolves once the game has run n steps.
+const untilStep = (frame, n) =>
+  frame.waitForFunction((n) => Module.pelora.frames >= n, { timeout: 20000, polling: 10 }, n);
+
+// Notes the step at which each press reaches the page (window.pressedAt),
+// for timing a catch from the press that started the fall.
+export async function notePresses(frame) {
   await frame.evaluate(() => {
     window.pressedAt = [];
     const note = () => window.pressedAt.push(Module.pelora.frames);
     document.addEventListener('pointerdown', note, true);
     document.addEventListener('keydown', (event) => { if (!event.repeat) note(); }, true);
   });
+}
+
+// Catches the fruit whose fall the press that arrived at step started
+// began, and leaves the catching press held. The fall starts on the next
+// step and passes the band 31 to 37 steps after that, and again every 55
+// steps while the fruit is not caught. The browser's own input takes a few
+// frames to arrive, and on a busy machine now and then more than the band
+// lasts, so a catch that arrived outside the band is let go and made again
+// on the fruit's next pass.
+export async function catchInBand(frame, started, { press, release }) {
+  const waitUntil = (n) => untilStep(frame, n);
+  const arrivals = [];
+  for (let pass = 0; pass < 4; pass++) {
+    const band = started + 55 * pass;
+    await waitUntil(band + 32);
+    await press(100, 100);
+    const at = await frame.evaluate(() => window.pressedAt.at(-1));
+    arrivals.push(at - band);
+    if (at >= band + 31 && at <= band + 37) return;
+    console.log(`# the catch arrived ${at - band} steps into the pass, outside the band: made again on the next`);
+    await release(100, 100);
+  }
+  assert.fail(`no catch arrived within the band, 31 to 37 steps into a pass: ${arrivals}`);
+}
+
+// Whole throw: the fall started, caught in the band and charged for 10
+// steps, let go, then a second press drags the aim up and to the left
+// during the wind-up; the landing saves the record.
+export async function playThrow(frame, { press, release, move }) {
+  const steps = () => frame.evaluate(() => Module.pelora.frames);
+  const waitUntil = (n) => untilStep(frame, n);
+  await notePresses(frame);
   await press(100, 100);
   const started = await frame.evaluate(() => window.pressedAt[0]);
   await waitUntil(started + 2);
   await release(100, 100);
-  // The fall starts on the next step and passes the band 31 to 37 steps
-  // after that.
-  await waitUntil(started + 31);
-  await press(100, 100);
+  await catchInBand(frame, started, { press, release });
   await waitUntil((await steps()) + 10);
   await release(100, 100);
   await waitUntil((await steps()) + 5);

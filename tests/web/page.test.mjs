@@ -3,7 +3,8 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  dispatchMouse, launchBrowser, onFreshSite, openGame, pageDir, pagePoint, quickClick, servePage, waitForFrames,
+  dispatchMouse, launchBrowser, onFreshSite, openGame, pageDir, pagePoint, playThrow, quickClick, servePage,
+  waitForFrames,
 } from './harness.mjs';
 import { statSync } from 'node:fs';
 import { assertShowsFrameOne, canvasPixels } from './shown.mjs';
@@ -19,8 +20,6 @@ after(async () => {
   await server?.close();
 });
 
-const waitFrames = async (page, n) => waitForFrames(page, (await page.evaluate(() => Module.pelora.frames)) + n);
-
 test('plays a throw by mouse, shows the result and keeps the record across a reload', async () => {
   const { page, problems } = await openGame(chromium.browser, server.url);
   await waitForFrames(page, 2);
@@ -33,25 +32,18 @@ test('plays a throw by mouse, shows the result and keeps the record across a rel
   assertShowsFrameOne(await canvasPixels(page), null, 'first frame');
   assert.equal(await page.evaluate(() => Module.pelora.storedRecord()), null);
 
-  const mouse = page.mouse;
+  // The browser's own mouse, through every event a player's makes.
   const at = async (x, y) => {
     const point = await pagePoint(page, x, y);
-    await mouse.move(point.x, point.y);
+    await page.mouse.move(point.x, point.y);
   };
-  await at(100, 100);
-  await mouse.down();  // Ready to Falling
-  await waitFrames(page, 2);
-  await mouse.up();
-  await waitFrames(page, 29);  // the fruit reaches the middle of the catch band
-  await mouse.down();          // catch, then charge
-  await waitFrames(page, 10);
-  await at(300, 150);  // aim up and to the left
-  await mouse.up();
-  await waitFrames(page, 81 + 300);  // wind-up, flight, landing
-
+  const best = await playThrow(page, {
+    press: async (x, y) => { await at(x, y); await page.mouse.down(); },
+    release: async (x, y) => { await at(x, y); await page.mouse.up(); },
+    move: at,
+  });
   const record = await page.evaluate(() => Module.pelora.storedRecord());
   assert.ok(record && record.length === 12, 'a 12-byte record stored at the landing');
-  const best = new DataView(Uint8Array.from(record).buffer).getFloat32(4, true);
   assert.ok(best < 300 - 100, `a throw of some distance stored (best_x ${best})`);
   // The result screen: the result lines in the text colour where they stand.
   const result = await page.evaluate(() => {
