@@ -205,7 +205,7 @@ export async function notePresses(frame) {
 }
 
 // Catches the fruit whose fall the press that arrived at step started
-// began, and leaves the catching press held. The fall starts on the next
+// began, leaves the catching press held and gives the step it arrived at. The fall starts on the next
 // step and passes the band 31 to 37 steps after that, and again every 55
 // steps while the fruit is not caught. The browser's own input takes a few
 // frames to arrive, and on a busy machine now and then more than the band
@@ -220,7 +220,7 @@ export async function catchInBand(frame, started, { press, release }) {
     await press(100, 100);
     const at = await frame.evaluate(() => window.pressedAt.at(-1));
     arrivals.push(at - band);
-    if (at >= band + 31 && at <= band + 37) return;
+    if (at >= band + 31 && at <= band + 37) return at;
     console.log(`# the catch arrived ${at - band} steps into the pass, outside the band: made again on the next`);
     await release(100, 100);
   }
@@ -238,8 +238,10 @@ export async function playThrow(frame, { press, release, move }) {
   const started = await frame.evaluate(() => window.pressedAt[0]);
   await waitUntil(started + 2);
   await release(100, 100);
-  await catchInBand(frame, started, { press, release });
-  await waitUntil((await steps()) + 10);
+  // The charge counted from the catch itself: the fruit is crushed 26 steps
+  // after it, however late the page hears of the wait's end.
+  const caught = await catchInBand(frame, started, { press, release });
+  await waitUntil(caught + 10);
   await release(100, 100);
   await waitUntil((await steps()) + 5);
   await press(600, 300);
