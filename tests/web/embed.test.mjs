@@ -3,7 +3,7 @@
 import { after, afterEach, before, beforeEach, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  browserKinds, catchInBand, launchBrowser, notePresses, openGame, pagePoint, playThrow, servePage,
+  browserKinds, catchInBand, launchBrowser, notePresses, openGame, pagePoint, playThrow, servePage, untilStep,
 } from './harness.mjs';
 import { assertShowsFrameOne, canvasPixels } from './shown.mjs';
 
@@ -109,14 +109,12 @@ for (const kind of browserKinds) {
       try {
         const { page, frame, problems } = await openHost('/host.html', {}, own);
         const mouse = frameMouse(page, frame);
-        const steps = () => frame.evaluate(() => Module.pelora.frames);
-        const waitUntil = (n) => frame.waitForFunction((n) => Module.pelora.frames >= n, { timeout: 20000, polling: 10 }, n);
         await notePresses(frame);
         await mouse.press(100, 100);
         await mouse.release(100, 100);
         const started = await frame.evaluate(() => window.pressedAt[0]);
-        await catchInBand(frame, started, mouse);  // caught: charging while held
-        await waitUntil((await steps()) + 3);
+        const caught = await catchInBand(frame, started, mouse);  // charging while held
+        await untilStep(frame, caught + 3);
         // Let go out of the frame, at the host page's far corner, and stay
         // there well past the 26 steps that would crush the fruit.
         await page.mouse.move(frameBox.left + frameBox.width + 50, 20, { steps: 4 });

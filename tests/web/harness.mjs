@@ -190,7 +190,7 @@ export async function dispatchMouse(page, plan, pointerType = 'mouse') {
 export const quickClick = (x, y) => [['mousedown', x, y, 0, 1], ['mouseup', x, y, 0, 0]];
 
 // Resolves once the game has run n steps.
-const untilStep = (frame, n) =>
+export const untilStep = (frame, n) =>
   frame.waitForFunction((n) => Module.pelora.frames >= n, { timeout: 20000, polling: 10 }, n);
 
 // Notes the step at which each press reaches the page (window.pressedAt),
