@@ -3,7 +3,7 @@
 import { after, afterEach, before, beforeEach, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  browserKinds, catchInBand, launchBrowser, notePresses, openGame, pagePoint, playThrow, servePage, untilStep,
+  browserKinds, catchInBand, launchBrowser, notePresses, openGame, pagePoint, playThrow, pressArrival, servePage, untilStep,
 } from './harness.mjs';
 import { assertShowsFrameOne, canvasPixels } from './shown.mjs';
 
@@ -110,9 +110,8 @@ for (const kind of browserKinds) {
         const { page, frame, problems } = await openHost('/host.html', {}, own);
         const mouse = frameMouse(page, frame);
         await notePresses(frame);
-        await mouse.press(100, 100);
+        const started = await pressArrival(frame, () => mouse.press(100, 100));
         await mouse.release(100, 100);
-        const started = await frame.evaluate(() => window.pressedAt[0]);
         const caught = await catchInBand(frame, started, mouse);  // charging while held
         await untilStep(frame, caught + 3);
         // Let go out of the frame, at the host page's far corner, and stay

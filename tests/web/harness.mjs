@@ -193,62 +193,97 @@ export const quickClick = (x, y) => [['mousedown', x, y, 0, 1], ['mouseup', x, y
 export const untilStep = (frame, n) =>
   frame.waitForFunction((n) => Module.pelora.frames >= n, { timeout: 20000, polling: 10 }, n);
 
-// Notes the step at which each press reaches the page (window.pressedAt),
-// for timing a catch from the press that started the fall.
+// Notes the step at which each press and each release reaches the page
+// (window.pressedAt, window.releasedAt), for timing a throw from what the
+// game was actually given rather than from when the test sent it.
 export async function notePresses(frame) {
   await frame.evaluate(() => {
     window.pressedAt = [];
-    const note = () => window.pressedAt.push(Module.pelora.frames);
-    document.addEventListener('pointerdown', note, true);
-    document.addEventListener('keydown', (event) => { if (!event.repeat) note(); }, true);
+    window.releasedAt = [];
+    const note = (list) => () => list.push(Module.pelora.frames);
+    document.addEventListener('pointerdown', note(window.pressedAt), true);
+    document.addEventListener('pointerup', note(window.releasedAt), true);
+    document.addEventListener('keydown', (event) => { if (!event.repeat) window.pressedAt.push(Module.pelora.frames); }, true);
+    document.addEventListener('keyup', note(window.releasedAt), true);
   });
 }
 
+// Sends a press or a release and gives the step at which the page heard
+// of it: the browser's input can arrive after the call that sent it.
+async function arrivalOf(frame, list, send) {
+  const before = await frame.evaluate((list) => window[list].length, list);
+  await send();
+  await frame.waitForFunction((list, n) => window[list].length > n, { timeout: 20000, polling: 10 }, list, before);
+  return frame.evaluate((list) => window[list].at(-1), list);
+}
+export const pressArrival = (frame, send) => arrivalOf(frame, 'pressedAt', send);
+const releaseArrival = (frame, send) => arrivalOf(frame, 'releasedAt', send);
+
 // Catches the fruit whose fall the press that arrived at step started
-// began, leaves the catching press held and gives the step it arrived at. The fall starts on the next
-// step and passes the band 31 to 37 steps after that, and again every 55
-// steps while the fruit is not caught. The browser's own input takes a few
-// frames to arrive, and on a busy machine now and then more than the band
-// lasts, so a catch that arrived outside the band is let go and made again
-// on the fruit's next pass.
+// began, leaves the catching press held and gives the step it arrived at.
+// A press that arrives after step n is read by step n + 1, so the fall
+// starts on step started + 2 and a press is in the band when it arrives 30
+// to 36 steps after the start, and 56 steps later on each pass after
+// (from height 10 by 10 a step, wrapping from past 500 to -50). The
+// browser's own input takes a few frames to arrive, and on a busy machine
+// now and then more than the band lasts, so a catch that arrived outside
+// the band is let go and made again on the fruit's next pass.
 export async function catchInBand(frame, started, { press, release }) {
   const waitUntil = (n) => untilStep(frame, n);
   const arrivals = [];
   for (let pass = 0; pass < 4; pass++) {
-    const band = started + 55 * pass;
-    await waitUntil(band + 32);
-    await press(100, 100);
-    const at = await frame.evaluate(() => window.pressedAt.at(-1));
+    const band = started + 56 * pass;
+    await waitUntil(band + 31);
+    const at = await pressArrival(frame, () => press(100, 100));
     arrivals.push(at - band);
-    if (at >= band + 31 && at <= band + 37) return at;
+    if (at >= band + 30 && at <= band + 36) return at;
     console.log(`# the catch arrived ${at - band} steps into the pass, outside the band: made again on the next`);
     await release(100, 100);
   }
-  assert.fail(`no catch arrived within the band, 31 to 37 steps into a pass: ${arrivals}`);
+  assert.fail(`no catch arrived within the band, 30 to 36 steps into a pass: ${arrivals}`);
 }
 
 // Whole throw: the fall started, caught in the band and charged for 10
 // steps, let go, then a second press drags the aim up and to the left
-// during the wind-up; the landing saves the record.
+// during the wind-up; the landing saves the record. A release that reached
+// the game near the crush (the 26th held step crushes: a release that
+// arrives 27 steps after the catch) is not aimed: the test waits to see
+// whether the fruit lands, and after a crush starts the next throw from the
+// result screen. For a game with no record stored yet.
 export async function playThrow(frame, { press, release, move }) {
   const steps = () => frame.evaluate(() => Module.pelora.frames);
   const waitUntil = (n) => untilStep(frame, n);
+  const stored = () => frame.evaluate(() => Module.pelora.storedRecord() !== null);
   await notePresses(frame);
-  await press(100, 100);
-  const started = await frame.evaluate(() => window.pressedAt[0]);
-  await waitUntil(started + 2);
-  await release(100, 100);
-  // The charge counted from the catch itself: the fruit is crushed 26 steps
-  // after it, however late the page hears of the wait's end.
-  const caught = await catchInBand(frame, started, { press, release });
-  await waitUntil(caught + 10);
-  await release(100, 100);
-  await waitUntil((await steps()) + 5);
-  await press(600, 300);
-  await move(300, 150);
-  await waitUntil((await steps()) + 20);
-  await release(300, 150);
-  await frame.waitForFunction(() => Module.pelora.storedRecord() !== null, { timeout: 20000, polling: 50 });
+  const late = [];
+  let landed = false;
+  for (let attempt = 0; ; attempt++) {
+    const started = await pressArrival(frame, () => press(100, 100));
+    await waitUntil(started + 2);
+    await release(100, 100);
+    const caught = await catchInBand(frame, started, { press, release });
+    // The charge counted from the catch itself, however late the page hears
+    // of the wait's end.
+    await waitUntil(caught + 10);
+    const letGo = await releaseArrival(frame, () => release(100, 100));
+    if (letGo - caught < 25) break;
+    late.push(letGo - caught);
+    console.log(`# the charge's release arrived ${letGo - caught} steps after the catch: thrown unaimed, or again if crushed`);
+    // A landing comes within 81 wind-up steps and the flight.
+    const waited = await steps();
+    while (!(await stored()) && (await steps()) < waited + 300) await waitUntil((await steps()) + 10);
+    landed = await stored();
+    if (landed) break;
+    if (attempt === 2) assert.fail(`every charge's release arrived too late: ${late} steps after the catch`);
+  }
+  if (!landed) {
+    await waitUntil((await steps()) + 5);
+    await press(600, 300);
+    await move(300, 150);
+    await waitUntil((await steps()) + 20);
+    await release(300, 150);
+    await frame.waitForFunction(() => Module.pelora.storedRecord() !== null, { timeout: 20000, polling: 50 });
+  }
   const record = await frame.evaluate(() => Module.pelora.storedRecord());
   return new DataView(Uint8Array.from(record).buffer).getFloat32(4, true);
 }
