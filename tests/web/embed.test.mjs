@@ -3,7 +3,7 @@
 import { after, afterEach, before, beforeEach, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  browserKinds, catchInBand, launchBrowser, notePresses, openGame, pagePoint, playThrow, pressArrival, servePage, untilStep,
+  browserKinds, catchInBand, launchBrowser, notePresses, openGame, pagePoint, playThrow, pressArrival, servePage, waitForFrames,
 } from './harness.mjs';
 import { assertShowsFrameOne, canvasPixels } from './shown.mjs';
 
@@ -113,7 +113,7 @@ for (const kind of browserKinds) {
         const started = await pressArrival(frame, () => mouse.press(100, 100));
         await mouse.release(100, 100);
         const caught = await catchInBand(frame, started, mouse);  // charging while held
-        await untilStep(frame, caught + 3);
+        await waitForFrames(frame, caught + 3);
         // Let go out of the frame, at the host page's far corner, and stay
         // there well past the 26 steps that would crush the fruit.
         await page.mouse.move(frameBox.left + frameBox.width + 50, 20, { steps: 4 });

@@ -189,10 +189,6 @@ export async function dispatchMouse(page, plan, pointerType = 'mouse') {
 // A left click whose press and release go between the same two steps.
 export const quickClick = (x, y) => [['mousedown', x, y, 0, 1], ['mouseup', x, y, 0, 0]];
 
-// Resolves once the game has run n steps.
-export const untilStep = (frame, n) =>
-  frame.waitForFunction((n) => Module.pelora.frames >= n, { timeout: 20000, polling: 10 }, n);
-
 // Notes the step at which each press and each release reaches the page
 // (window.pressedAt, window.releasedAt), for timing a throw from what the
 // game was actually given rather than from when the test sent it.
@@ -200,11 +196,12 @@ export async function notePresses(frame) {
   await frame.evaluate(() => {
     window.pressedAt = [];
     window.releasedAt = [];
-    const note = (list) => () => list.push(Module.pelora.frames);
-    document.addEventListener('pointerdown', note(window.pressedAt), true);
-    document.addEventListener('pointerup', note(window.releasedAt), true);
-    document.addEventListener('keydown', (event) => { if (!event.repeat) window.pressedAt.push(Module.pelora.frames); }, true);
-    document.addEventListener('keyup', note(window.releasedAt), true);
+    const pressed = () => window.pressedAt.push(Module.pelora.frames);
+    const released = () => window.releasedAt.push(Module.pelora.frames);
+    document.addEventListener('pointerdown', pressed, true);
+    document.addEventListener('pointerup', released, true);
+    document.addEventListener('keydown', (event) => { if (!event.repeat) pressed(); }, true);
+    document.addEventListener('keyup', released, true);
   });
 }
 
@@ -229,11 +226,10 @@ const releaseArrival = (frame, send) => arrivalOf(frame, 'releasedAt', send);
 // now and then more than the band lasts, so a catch that arrived outside
 // the band is let go and made again on the fruit's next pass.
 export async function catchInBand(frame, started, { press, release }) {
-  const waitUntil = (n) => untilStep(frame, n);
   const arrivals = [];
   for (let pass = 0; pass < 4; pass++) {
     const band = started + 56 * pass;
-    await waitUntil(band + 31);
+    await waitForFrames(frame, band + 31);
     const at = await pressArrival(frame, () => press(100, 100));
     arrivals.push(at - band);
     if (at >= band + 30 && at <= band + 36) return at;
@@ -251,36 +247,35 @@ export async function catchInBand(frame, started, { press, release }) {
 // whether the fruit lands, and after a crush starts the next throw from the
 // result screen. For a game with no record stored yet.
 export async function playThrow(frame, { press, release, move }) {
-  const steps = () => frame.evaluate(() => Module.pelora.frames);
-  const waitUntil = (n) => untilStep(frame, n);
-  const stored = () => frame.evaluate(() => Module.pelora.storedRecord() !== null);
+  const after = async (n) => waitForFrames(frame, (await framesShown(frame)) + n);
   await notePresses(frame);
   const late = [];
   let landed = false;
   for (let attempt = 0; ; attempt++) {
     const started = await pressArrival(frame, () => press(100, 100));
-    await waitUntil(started + 2);
+    await waitForFrames(frame, started + 2);
     await release(100, 100);
     const caught = await catchInBand(frame, started, { press, release });
     // The charge counted from the catch itself, however late the page hears
     // of the wait's end.
-    await waitUntil(caught + 10);
+    await waitForFrames(frame, caught + 10);
     const letGo = await releaseArrival(frame, () => release(100, 100));
     if (letGo - caught < 25) break;
     late.push(letGo - caught);
     console.log(`# the charge's release arrived ${letGo - caught} steps after the catch: thrown unaimed, or again if crushed`);
     // A landing comes within 81 wind-up steps and the flight.
-    const waited = await steps();
-    while (!(await stored()) && (await steps()) < waited + 300) await waitUntil((await steps()) + 10);
-    landed = await stored();
+    const until = (await framesShown(frame)) + 300;
+    await frame.waitForFunction((n) => Module.pelora.storedRecord() !== null || Module.pelora.frames >= n,
+                                { timeout: 20000, polling: 10 }, until);
+    landed = await frame.evaluate(() => Module.pelora.storedRecord() !== null);
     if (landed) break;
     if (attempt === 2) assert.fail(`every charge's release arrived too late: ${late} steps after the catch`);
   }
   if (!landed) {
-    await waitUntil((await steps()) + 5);
+    await after(5);
     await press(600, 300);
     await move(300, 150);
-    await waitUntil((await steps()) + 20);
+    await after(20);
     await release(300, 150);
     await frame.waitForFunction(() => Module.pelora.storedRecord() !== null, { timeout: 20000, polling: 50 });
   }
